@@ -1,0 +1,46 @@
+#include "app/Unit1.h"
+
+#include "app/Layout.h"
+#include "app/Pane.h"
+
+#include <QScrollBar>
+
+void TForm1::FormResize()
+{
+    WindowLayout current;
+    current.richEdit1 = RichEdit1->geometry();
+    current.richEdit2 = RichEdit2->geometry();
+    current.richEdit3 = RichEdit3->geometry();
+    current.richEdit4 = RichEdit4->geometry();
+    current.scrollBar1 = ScrollBar1->geometry();
+    current.memo1 = Memo1->geometry();
+
+    const WindowLayout next = layoutFor(current, outerSize(), TwoWindows);
+
+    if (!next.secondPairVisible) {
+        RichEdit3->hide();
+        RichEdit4->hide();
+    }
+    Memo1->setGeometry(next.memo1);
+    ScrollBar1->setGeometry(next.scrollBar1);
+    RichEdit1->setGeometry(next.richEdit1);
+    RichEdit2->setGeometry(next.richEdit2);
+    if (next.secondPairVisible) {
+        RichEdit3->setGeometry(next.richEdit3);
+        RichEdit4->setGeometry(next.richEdit4);
+        RichEdit3->show();
+        RichEdit4->show();
+    }
+}
+
+void TForm1::N12Click()
+{
+    TwoWindows = true;
+    FormResize();
+}
+
+void TForm1::N17Click()
+{
+    TwoWindows = false;
+    FormResize();
+}

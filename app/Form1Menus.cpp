@@ -1,0 +1,73 @@
+#include "app/Unit1.h"
+
+#include "app/Pane.h"
+
+#include <QMenu>
+#include <QScrollBar>
+
+namespace {
+
+const QStringList helpLines{
+    QStringLiteral("В правую часть окна скопируйте текст, щелкните \"Подсчитать\". В левой части"),
+    QStringLiteral("появится количество слогов в каждой строке."),
+    QStringLiteral("Для прослушивания стиха выберите соответствующий режим в меню."),
+};
+
+const QStringList aboutLines{
+    QStringLiteral("ЛадомеР"),
+    QStringLiteral("Программа в помощь поэту"),
+    QStringLiteral("Мастерская «Ладомер», выпуск от 30.12.2026"),
+};
+
+void showInformation(Pane &memo, const QStringList &lines)
+{
+    memo.clearLines();
+    for (const QString &line : lines)
+        memo.appendLine(line);
+    memo.scrollToLine(0, false);
+}
+
+} // namespace
+
+void TForm1::N1Click()
+{
+    showInformation(*Memo1, helpLines);
+}
+
+void TForm1::N14Click()
+{
+    showInformation(*Memo1, aboutLines);
+}
+
+void TForm1::N7Click()
+{
+    for (Pane *pane : {RichEdit1, RichEdit2, RichEdit3, RichEdit4})
+        pane->clearLines();
+}
+
+void TForm1::N2Click()
+{
+    close();
+}
+
+void TForm1::RichEdit1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint &position)
+{
+    Q_UNUSED(shift);
+    if (button != Qt::RightButton)
+        return;
+    // Opens where the pointer was released, wherever the window stands.
+    PopupMenu1->popup(RichEdit1->viewport()->mapToGlobal(position));
+}
+
+void TForm1::N3Click()
+{
+    RichEdit1->copy();
+}
+
+void TForm1::N4Click()
+{
+    RichEdit1->paste();
+    ScrollBar1->setValue(0);
+    RichEdit2->scrollToLine(0);
+    RichEdit1->scrollToLine(0);
+}

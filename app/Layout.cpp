@@ -1,0 +1,60 @@
+#include "app/Layout.h"
+
+#include <cfenv>
+#include <cmath>
+
+int roundHalfEven(double value)
+{
+    // nearbyint rounds in the current mode, which is to nearest, ties to even,
+    // unless somebody changed it.
+    const int mode = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double rounded = std::nearbyint(value);
+    std::fesetround(mode);
+    return int(rounded);
+}
+
+WindowLayout designLayout()
+{
+    WindowLayout layout;
+    layout.richEdit1 = {40, 0, 537, 233};
+    layout.richEdit2 = {8, 0, 33, 233};
+    layout.richEdit3 = {240, 40, 25, 233};
+    layout.richEdit4 = {272, 40, 25, 233};
+    layout.scrollBar1 = {584, 0, 16, 233};
+    layout.memo1 = {8, 240, 593, 49};
+    return layout;
+}
+
+WindowLayout layoutFor(const WindowLayout &current, QSize outer, bool twoWindows)
+{
+    const int W = outer.width();
+    const int H = outer.height();
+    WindowLayout l = current;
+    QRect &re1 = l.richEdit1, &re2 = l.richEdit2, &re3 = l.richEdit3, &re4 = l.richEdit4;
+    QRect &sb = l.scrollBar1, &memo = l.memo1;
+
+    memo.moveTop(H - memo.height() - 55);
+    memo.setWidth(W - 50);
+    sb.moveLeft(W - sb.width() - 20);
+    if (twoWindows)
+        re1.setWidth(sb.left() - roundHalfEven(W / 2.0) - re1.left() + 15);
+    else
+        re1.setWidth(sb.left() - re1.left() - 10);
+    re1.setHeight(memo.top() - re1.top() - 10);
+    re2.setHeight(re1.height());
+    sb.setHeight(re1.height());
+
+    l.secondPairVisible = twoWindows;
+    if (twoWindows) {
+        re3.moveTop(re1.top());
+        re4.moveTop(re1.top());
+        re3.setWidth(re1.width());
+        re4.setWidth(re2.width());
+        re4.moveLeft(sb.left() - re4.width() - 7);
+        re3.moveLeft(re4.left() - re3.width());
+        re3.setHeight(re1.height());
+        re4.setHeight(re1.height());
+    }
+    return l;
+}

@@ -1,0 +1,178 @@
+#include "app/Pane.h"
+
+#include "counting/FormattedText.h"
+
+#include <QCoreApplication>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QWheelEvent>
+
+Pane::Pane(QWidget *parent)
+    : QPlainTextEdit(parent)
+{
+    // Qt's own menu would bypass the program's commands; the first text pane
+    // opens the program's menu itself.
+    setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+bool Pane::lastBlockIsTerminator() const
+{
+    return document()->lastBlock().length() == 1;
+}
+
+int Pane::lineCount() const
+{
+    const int blocks = document()->blockCount();
+    return lastBlockIsTerminator() ? blocks - 1 : blocks;
+}
+
+QTextCursor Pane::cursorAtLine(int index) const
+{
+    return QTextCursor(document()->findBlockByNumber(index));
+}
+
+QString Pane::line(int index) const
+{
+    if (index < 0 || index >= lineCount())
+        return {};
+    return document()->findBlockByNumber(index).text();
+}
+
+void Pane::replaceLine(int index, const QString &text)
+{
+    if (index < 0 || index >= lineCount())
+        return;
+    QTextCursor cursor = cursorAtLine(index);
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(text);
+    if (!cursor.block().next().isValid())
+        cursor.insertBlock();
+    cursor.endEditBlock();
+}
+
+void Pane::appendLine(const QString &text)
+{
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    if (!lastBlockIsTerminator())
+        cursor.insertBlock();
+    cursor.insertText(text);
+    cursor.insertBlock();
+    cursor.endEditBlock();
+}
+
+void Pane::insertLine(int index, const QString &text)
+{
+    const int count = lineCount();
+    if (index == count) {
+        appendLine(text);
+        return;
+    }
+    if (index < 0 || index > count)
+        return;
+    QTextCursor cursor = cursorAtLine(index);
+    cursor.beginEditBlock();
+    cursor.insertText(text);
+    cursor.insertBlock();
+    cursor.endEditBlock();
+}
+
+void Pane::deleteLine(int index)
+{
+    if (index < 0 || index >= lineCount())
+        return;
+    QTextCursor cursor = cursorAtLine(index);
+    const QTextBlock next = cursor.block().next();
+    if (next.isValid())
+        cursor.setPosition(next.position(), QTextCursor::KeepAnchor);
+    else
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+void Pane::appendEmptyLines(int count)
+{
+    if (count <= 0)
+        return;
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    if (!lastBlockIsTerminator())
+        cursor.insertBlock();
+    cursor.insertText(QString(count, QLatin1Char('\n')));
+    cursor.endEditBlock();
+}
+
+void Pane::clearLines()
+{
+    clear();
+}
+
+QString Pane::wholeText() const
+{
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+void Pane::scrollToLine(int line, bool takeFocus)
+{
+    if (takeFocus)
+        setFocus(Qt::OtherFocusReason);
+    const int count = lineCount();
+    if (line < 0 || line > count)
+        return;
+    QTextCursor cursor(document());
+    if (line == count)
+        cursor.movePosition(QTextCursor::End);
+    else
+        cursor = cursorAtLine(line);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+void Pane::setWheelTarget(QWidget *target)
+{
+    m_wheelTarget = target;
+}
+
+bool Pane::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source->hasHtml() || source->hasText();
+}
+
+void Pane::insertFromMimeData(const QMimeData *source)
+{
+    if (isReadOnly())
+        return;
+    QTextCursor cursor = textCursor();
+    if (source->hasHtml())
+        FormattedText::fromHtml(source->html()).insertAt(cursor);
+    else if (source->hasText())
+        cursor.insertText(source->text());
+    else
+        return;
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+void Pane::mouseReleaseEvent(QMouseEvent *event)
+{
+    QPlainTextEdit::mouseReleaseEvent(event);
+    Q_EMIT mouseButtonReleased(event->button(), event->modifiers(), event->position().toPoint());
+}
+
+void Pane::wheelEvent(QWheelEvent *event)
+{
+    if (m_wheelTarget) {
+        QCoreApplication::sendEvent(m_wheelTarget, event);
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::wheelEvent(event);
+}

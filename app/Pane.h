@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+class QMimeData;
+class QTextCursor;
+
+// A text pane of the main window, seen as a list of lines indexed from 0.
+//
+// A line is one text block. A block break after the last line does not start a
+// further line of its own, so an empty pane has no lines and "a\nb\n" has two.
+// The line operations keep that rule consistent: whenever they touch the last
+// line they leave it terminated, so replacing it by an empty text keeps it.
+// Read-only stops only typing and pasting; the line operations change a
+// read-only pane all the same.
+class Pane final : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit Pane(QWidget *parent = nullptr);
+
+    int lineCount() const;
+    // The whole line, however long it is.
+    QString line(int index) const;
+    // Out-of-range indexes change nothing and report nothing.
+    void replaceLine(int index, const QString &text);
+    void appendLine(const QString &text);
+    void insertLine(int index, const QString &text);
+    void deleteLine(int index);
+    // Appends count empty lines in one edit.
+    void appendEmptyLines(int count);
+    void clearLines();
+
+    // The full plain text, line breaks included, every other character as it stands.
+    QString wholeText() const;
+
+    // Brings line L into view with the caret at its start (at the end of the text
+    // for L equal to the line count), scrolling only as far as needed. The text and
+    // the undo history stay as they are. An L above the line count changes nothing.
+    void scrollToLine(int line, bool takeFocus = true);
+
+    // Where the mouse wheel over this pane goes instead of scrolling the pane alone.
+    void setWheelTarget(QWidget *target);
+
+Q_SIGNALS:
+    void mouseButtonReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                             const QPoint &position);
+
+protected:
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    bool lastBlockIsTerminator() const;
+    QTextCursor cursorAtLine(int index) const;
+
+    QWidget *m_wheelTarget = nullptr;
+};

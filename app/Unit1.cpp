@@ -1,0 +1,264 @@
+#include "app/Unit1.h"
+
+#include "app/ErrorReport.h"
+#include "app/Pane.h"
+#include "speech/axControl.h"
+
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <chrono>
+
+namespace {
+
+QFont paneFont(bool fixedPitch)
+{
+    QFont font(QStringLiteral("Courier New"), 8);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(fixedPitch);
+    return font;
+}
+
+Pane *makePane(QWidget *parent, const char *name, const QString &accessibleName, const QRect &geometry)
+{
+    auto *pane = new Pane(parent);
+    pane->setObjectName(QLatin1String(name));
+    pane->setAccessibleName(accessibleName);
+    pane->setGeometry(geometry);
+    return pane;
+}
+
+// A text or count pane: no scroll bars of its own (the shared one moves it), no wrapping.
+void makeVersePane(Pane *pane, bool fixedPitch)
+{
+    pane->setFont(paneFont(fixedPitch));
+    pane->setLineWrapMode(QPlainTextEdit::NoWrap);
+    pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+} // namespace
+
+template <typename... Args>
+auto TForm1::guarded(void (TForm1::*handler)(Args...))
+{
+    return [this, handler](Args... args) {
+        ErrorReport::run(this, [&] { (this->*handler)(args...); });
+    };
+}
+
+TForm1::TForm1(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("ЛадомеР"));
+    move(259, 173);
+    resize(620, 343);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+    setPalette(colours);
+    QFont windowFont(QStringLiteral("MS Sans Serif"), 8);
+    windowFont.setStyleHint(QFont::SansSerif);
+    setFont(windowFont);
+
+    createControls();
+    createMenus();
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::createControls()
+{
+    // The client area below the menu bar; controls stand at fixed positions
+    // that the resize handler sets.
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+
+    Button1 = new QPushButton(QStringLiteral("Подсчитать"), client);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(472, 208, 75, 25);
+    Button1->hide();
+
+    ScrollBar1 = new QScrollBar(Qt::Vertical, client);
+    ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
+    ScrollBar1->setAccessibleName(QStringLiteral("Прокрутка"));
+    ScrollBar1->setGeometry(584, 0, 16, 233);
+    ScrollBar1->setRange(0, 1000);
+    ScrollBar1->setSingleStep(1);
+    ScrollBar1->setPageStep(1);
+
+    RichEdit1 = makePane(client, "RichEdit1", QStringLiteral("Текст"), {40, 0, 537, 233});
+    makeVersePane(RichEdit1, true);
+
+    RichEdit2 = makePane(client, "RichEdit2", QStringLiteral("Слоги"), {8, 0, 33, 233});
+    makeVersePane(RichEdit2, true);
+    RichEdit2->setReadOnly(true);
+
+    Memo1 = makePane(client, "Memo1", QStringLiteral("Справка"), {8, 240, 593, 49});
+    Memo1->setReadOnly(true);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+
+    Memo2 = makePane(client, "Memo2", QStringLiteral("Похвала"), {280, 32, 185, 89});
+    Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo2->hide();
+
+    RichEdit3 = makePane(client, "RichEdit3", QStringLiteral("Текст 2"), {240, 40, 25, 233});
+    makeVersePane(RichEdit3, false);
+
+    RichEdit4 = makePane(client, "RichEdit4", QStringLiteral("Слоги 2"), {272, 40, 25, 233});
+    makeVersePane(RichEdit4, false);
+
+    setTabOrder(Button1, ScrollBar1);
+    setTabOrder(ScrollBar1, RichEdit1);
+    setTabOrder(RichEdit1, RichEdit2);
+    setTabOrder(RichEdit2, Memo1);
+    setTabOrder(Memo1, Memo2);
+    setTabOrder(Memo2, RichEdit3);
+    setTabOrder(RichEdit3, RichEdit4);
+
+    connect(Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
+    connect(ScrollBar1, &QScrollBar::actionTriggered, this, [this](int action) {
+        ErrorReport::run(this, [&] {
+            ScrollBar1Scroll(QAbstractSlider::SliderAction(action), ScrollBar1->sliderPosition());
+        });
+    });
+    connect(RichEdit1, &Pane::mouseButtonReleased, this, guarded(&TForm1::RichEdit1MouseUp));
+}
+
+void TForm1::createMenus()
+{
+    QMenuBar *MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+
+    const auto item = [this](QWidget *menu, const char *name, const QString &caption,
+                             void (TForm1::*handler)()) {
+        auto *action = new QAction(caption, this);
+        action->setObjectName(QLatin1String(name));
+        menu->addAction(action);
+        if (handler)
+            connect(action, &QAction::triggered, this, guarded(handler));
+        return action;
+    };
+    const auto submenu = [MainMenu1](const char *name, const QString &caption) {
+        QMenu *menu = MainMenu1->addMenu(caption);
+        menu->setObjectName(QLatin1String(name));
+        menu->menuAction()->setObjectName(QLatin1String(name));
+        return menu;
+    };
+
+    N11 = submenu("N11", QStringLiteral("Два окна"));
+    N12 = item(N11, "N12", QStringLiteral("Вкл"), &TForm1::N12Click);
+    N17 = item(N11, "N17", QStringLiteral("Откл"), &TForm1::N17Click);
+
+    N5 = item(MainMenu1, "N5", QStringLiteral("Подсчитать слоги"), &TForm1::N5Click);
+
+    N8 = submenu("N8", QStringLiteral("Прочитать"));
+    N9 = item(N8, "N9", QStringLiteral("Прочитать [жен]"), &TForm1::N9Click);
+    N15 = item(N8, "N15", QStringLiteral("Прочитать [муж]"), &TForm1::N15Click);
+    // An ordinary greyed item drawn as a row of hyphens, not a separator line.
+    N16 = item(N8, "N16", QString(21, QLatin1Char('-')), nullptr);
+    N16->setEnabled(false);
+    N81 = item(N8, "N81", QStringLiteral("Прочитать и похвалить 8-)"), &TForm1::N81Click);
+    N81->setVisible(false);
+    N10 = item(N8, "N10", QStringLiteral("Похвалить  8-)"), &TForm1::N10Click);
+
+    N6 = submenu("N6", QStringLiteral("Очистить окно"));
+    N7 = item(N6, "N7", QStringLiteral("Очистить"), &TForm1::N7Click);
+
+    N1 = submenu("N1", QStringLiteral("Помошь"));
+    N13 = item(N1, "N13", QStringLiteral("Помощь"), &TForm1::N1Click);
+    N14 = item(N1, "N14", QStringLiteral("О программе"), &TForm1::N14Click);
+
+    N2 = item(MainMenu1, "N2", QStringLiteral("Выход"), &TForm1::N2Click);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    N3 = item(PopupMenu1, "N3", QStringLiteral("Копировать"), &TForm1::N3Click);
+    N4 = item(PopupMenu1, "N4", QStringLiteral("Вставить"), &TForm1::N4Click);
+}
+
+void TForm1::FormCreate()
+{
+    TwoWindows = false;
+    m_random.seed(std::mt19937::result_type(
+        std::chrono::system_clock::now().time_since_epoch().count()));
+    setOuterSize(620, 326);
+    applyOuterMinimumSize();
+    RichEdit1->clearLines();
+    RichEdit2->clearLines();
+    startSpeech();
+    loadPraiseList();
+}
+
+void TForm1::FormClose()
+{
+    delete SpeechControl;
+    SpeechControl = nullptr;
+}
+
+int TForm1::randomBelow(int n)
+{
+    if (n <= 0)
+        return 0;
+    return std::uniform_int_distribution<int>(0, n - 1)(m_random);
+}
+
+QSize TForm1::outerSize() const
+{
+    // The frame the window manager draws counts, as the fixed margins of the
+    // layout rule expect; without a window manager the frame is the client area.
+    return frameGeometry().size();
+}
+
+void TForm1::setOuterSize(int width, int height)
+{
+    const QSize frame = frameGeometry().size() - geometry().size();
+    resize(width - frame.width(), height - frame.height());
+}
+
+void TForm1::applyOuterMinimumSize()
+{
+    const QSize frame = frameGeometry().size() - geometry().size();
+    setMinimumSize(620 - frame.width(), 326 - frame.height());
+}
+
+bool TForm1::event(QEvent *event)
+{
+    // The window manager's frame is known only once the window is mapped; the
+    // start size and the minimum size are outer sizes, so they follow it then.
+    const bool handled = QMainWindow::event(event);
+    if (!m_frameKnown && isVisible()
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        && frameGeometry().size() != geometry().size()) {
+        m_frameKnown = true;
+        const bool atStartSize = geometry().size() == QSize(620, 326);
+        applyOuterMinimumSize();
+        if (atStartSize)
+            setOuterSize(620, 326);
+    }
+    return handled;
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (!m_closed) {
+        m_closed = true;
+        ErrorReport::run(this, [this] { FormClose(); });
+    }
+    event->accept();
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    ErrorReport::run(this, [this] { FormResize(); });
+}

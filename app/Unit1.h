@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QAbstractSlider>
+#include <QMainWindow>
+
+#include <random>
+
+class Pane;
+class QAction;
+class QMenu;
+class QPushButton;
+class QScrollBar;
+class TAxControl;
+
+// The main window: the panes, the shared scroll bar, the information pane, the
+// hidden praise store and the menus. It wires them to the program's commands;
+// the commands themselves live with their subsystems (counting/, speech/).
+class TForm1 final : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Controls, in their order of keyboard tabbing.
+    QPushButton *Button1 = nullptr;
+    QScrollBar *ScrollBar1 = nullptr;
+    Pane *RichEdit1 = nullptr;
+    Pane *RichEdit2 = nullptr;
+    Pane *Memo1 = nullptr;
+    Pane *Memo2 = nullptr;
+    Pane *RichEdit3 = nullptr;
+    Pane *RichEdit4 = nullptr;
+
+    // MainMenu1 is menuBar(); submenus are the QMenu entries, commands the actions.
+    QMenu *N11 = nullptr;
+    QAction *N12 = nullptr;
+    QAction *N17 = nullptr;
+    QAction *N5 = nullptr;
+    QMenu *N8 = nullptr;
+    QAction *N9 = nullptr;
+    QAction *N15 = nullptr;
+    QAction *N16 = nullptr;
+    QAction *N81 = nullptr;
+    QAction *N10 = nullptr;
+    QMenu *N6 = nullptr;
+    QAction *N7 = nullptr;
+    QMenu *N1 = nullptr;
+    QAction *N13 = nullptr;
+    QAction *N14 = nullptr;
+    QAction *N2 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QAction *N3 = nullptr;
+    QAction *N4 = nullptr;
+
+    // Window state.
+    bool TwoWindows = false;
+    TAxControl *SpeechControl = nullptr;
+
+    // Start-up and close (app/Unit1.cpp).
+    void FormCreate();
+    void FormClose();
+    // Layout and two-window mode (app/Form1Layout.cpp).
+    void FormResize();
+    void N12Click();
+    void N17Click();
+    // Menu commands (app/Form1Menus.cpp).
+    void N1Click();
+    void N14Click();
+    void N7Click();
+    void N2Click();
+    void RichEdit1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint &position);
+    void N3Click();
+    void N4Click();
+    // Counting and the shared scroll bar (counting/Form1Counting.cpp).
+    void N5Click();
+    void Button1Click();
+    void ScrollBar1Scroll(QAbstractSlider::SliderAction scrollCode, int scrollPos);
+    // Speech (speech/Form1Speech.cpp).
+    void N9Click();
+    void N15Click();
+    void N10Click();
+    void N81Click();
+
+    // The window's outer size, frame included where the window manager reports one.
+    QSize outerSize() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void setOuterSize(int width, int height);
+    void applyOuterMinimumSize();
+    // Start-up steps of the speech subsystem (speech/Form1Speech.cpp).
+    void startSpeech();
+    void loadPraiseList();
+    // A random integer below n (0 for n of 0 or less).
+    int randomBelow(int n);
+
+    // Wraps a handler so that a failure inside it reaches the general error report.
+    template <typename... Args>
+    auto guarded(void (TForm1::*handler)(Args...));
+
+    std::mt19937 m_random;
+    bool m_closed = false;
+    bool m_frameKnown = false;
+};

@@ -1,0 +1,144 @@
+#include "counting/FormattedText.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <utility>
+
+namespace {
+
+bool isPlain(const QTextCharFormat &format)
+{
+    return format.properties().isEmpty();
+}
+
+// What of a pasted character format the panes can show: no link targets, no
+// embedded objects.
+QTextCharFormat paneFormat(QTextCharFormat format)
+{
+    format.setAnchor(false);
+    format.clearProperty(QTextFormat::AnchorHref);
+    format.clearProperty(QTextFormat::AnchorName);
+    format.clearProperty(QTextFormat::ObjectType);
+    format.clearProperty(QTextFormat::TextToolTip);
+    return format;
+}
+
+class Builder
+{
+public:
+    void append(const QString &piece, const QTextCharFormat &format)
+    {
+        if (piece.isEmpty())
+            return;
+        const int start = int(m_text.size());
+        m_text += piece;
+        if (isPlain(format))
+            return;
+        if (!m_runs.empty()) {
+            FormattedText::Run &last = m_runs.back();
+            if (last.start + last.length == start && last.format == format) {
+                last.length += int(piece.size());
+                return;
+            }
+        }
+        m_runs.push_back({start, int(piece.size()), format});
+    }
+    void appendBreak() { m_text += QLatin1Char('\n'); }
+    FormattedText take() { return FormattedText(std::move(m_text), std::move(m_runs)); }
+
+private:
+    QString m_text;
+    std::vector<FormattedText::Run> m_runs;
+};
+
+} // namespace
+
+FormattedText::FormattedText(QString text, std::vector<Run> runs)
+    : m_text(std::move(text))
+    , m_runs(std::move(runs))
+{
+}
+
+FormattedText FormattedText::fromDocument(const QTextDocument &document)
+{
+    QString text = document.toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+
+    std::vector<Run> runs;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (isPlain(format))
+                continue;
+            const int start = fragment.position();
+            if (!runs.empty() && runs.back().start + runs.back().length == start
+                && runs.back().format == format) {
+                runs.back().length += fragment.length();
+                continue;
+            }
+            runs.push_back({start, fragment.length(), format});
+        }
+    }
+    return FormattedText(std::move(text), std::move(runs));
+}
+
+FormattedText FormattedText::fromHtml(const QString &html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+
+    Builder builder;
+    bool first = true;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (!first)
+            builder.appendBreak();
+        first = false;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat() || format.objectType() != QTextFormat::NoObject)
+                continue;
+            QString piece = fragment.text();
+            piece.remove(QChar::ObjectReplacementCharacter);
+            piece.replace(QChar::LineSeparator, QLatin1Char('\n'));
+            builder.append(piece, paneFormat(format));
+        }
+    }
+    return builder.take();
+}
+
+QString FormattedText::toHtml() const
+{
+    QTextDocument document;
+    document.setPlainText(m_text);
+    QTextCursor cursor(&document);
+    for (const Run &run : m_runs) {
+        cursor.setPosition(run.start);
+        cursor.setPosition(run.start + run.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(run.format);
+    }
+    return document.toHtml();
+}
+
+void FormattedText::insertAt(QTextCursor &cursor) const
+{
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    const QTextCharFormat plain = cursor.charFormat();
+    int done = 0;
+    auto insertPlain = [&](int upTo) {
+        if (upTo > done)
+            cursor.insertText(m_text.mid(done, upTo - done), plain);
+        done = upTo;
+    };
+    for (const Run &run : m_runs) {
+        insertPlain(run.start);
+        cursor.insertText(m_text.mid(run.start, run.length), run.format);
+        done = run.start + run.length;
+    }
+    insertPlain(int(m_text.size()));
+    cursor.endEditBlock();
+}

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing Ладомер need.
+# Only what is missing is installed; run as root or as a user with sudo.
+set -euo pipefail
+
+mode=${1:-run}   # run | test
+
+packages=(
+  build-essential cmake pkg-config
+  qt6-base-dev libgl-dev
+  libspeechd-dev libspeechd2 speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+  fonts-liberation
+)
+if [ "$mode" = test ]; then
+  packages+=(
+    xvfb xauth openbox xclip xdotool x11-utils
+    pulseaudio pulseaudio-utils sox
+    dbus dbus-x11 at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0
+    desktop-file-utils appstream imagemagick
+    clang libclang-rt-14-dev
+  )
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,54 @@
+#include "speech/axControl.h"
+
+#include "app/ErrorReport.h"
+#include "speech/SpeechDispatcherEngine.h"
+#include "speech/SpeechEngine.h"
+
+#include <utility>
+
+namespace {
+
+TAxControl::Factory &factory()
+{
+    static TAxControl::Factory instance;
+    return instance;
+}
+
+std::unique_ptr<SpeechEngine> systemEngine(const QUuid &classId)
+{
+    if (classId != TAxControl::speechServiceClassId())
+        throw Failure(QStringLiteral("Класс %1 не зарегистрирован").arg(classId.toString()));
+    return std::make_unique<SpeechDispatcherEngine>();
+}
+
+} // namespace
+
+TAxControl::TAxControl(QObject *owner, const QUuid &classId)
+    : QObject(owner)
+    , m_engine(factory() ? factory()(classId) : systemEngine(classId))
+{
+    if (!m_engine)
+        throw Failure(QStringLiteral("Класс %1 не зарегистрирован").arg(classId.toString()));
+}
+
+TAxControl::~TAxControl() = default;
+
+void TAxControl::Select(int voice)
+{
+    m_engine->select(voice);
+}
+
+void TAxControl::Speak(const QString &text)
+{
+    m_engine->speak(text);
+}
+
+QUuid TAxControl::speechServiceClassId()
+{
+    return QUuid(QStringLiteral("{EEE78591-FE22-11D0-8BEF-0060081841DE}"));
+}
+
+TAxControl::Factory TAxControl::setFactory(Factory replacement)
+{
+    return std::exchange(factory(), std::move(replacement));
+}

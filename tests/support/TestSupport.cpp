@@ -1,0 +1,70 @@
+#include "support/TestSupport.h"
+
+#include "app/ErrorReport.h"
+#include "app/Unit1.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <utility>
+
+RecordingEngine::RecordingEngine(std::shared_ptr<std::vector<EngineCall>> calls)
+    : m_calls(std::move(calls))
+{
+}
+
+void RecordingEngine::select(int voice)
+{
+    m_calls->push_back({QStringLiteral("Select"), voice});
+}
+
+void RecordingEngine::speak(const QString &text)
+{
+    m_calls->push_back({QStringLiteral("Speak"), text});
+}
+
+RecordedSeams::RecordedSeams()
+    : m_calls(std::make_shared<std::vector<EngineCall>>())
+{
+    m_previousFactory = TAxControl::setFactory([this](const QUuid &) -> std::unique_ptr<SpeechEngine> {
+        if (m_failCreation)
+            throw Failure(QStringLiteral("no speech engine in this test"));
+        return std::make_unique<RecordingEngine>(m_calls);
+    });
+    m_previousPresenter = MessageBox::setPresenter(
+        [this](const MessageBox::Request &request) { m_boxes.push_back(request); });
+}
+
+RecordedSeams::~RecordedSeams()
+{
+    TAxControl::setFactory(std::move(m_previousFactory));
+    MessageBox::setPresenter(std::move(m_previousPresenter));
+}
+
+QStringList oneginLines()
+{
+    QFile file(QStringLiteral(LADOMER_TEST_DATA "/onegin.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read the verse fixture %s", qPrintable(file.fileName()));
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QString oneginText(int lines)
+{
+    static const QStringList verse = oneginLines();
+    QStringList out;
+    out.reserve(lines);
+    while (out.size() < lines)
+        out += verse.mid(0, lines - out.size());
+    return out.join(QLatin1Char('\n'));
+}
+
+bool showAndActivate(TForm1 &form)
+{
+    form.show();
+    form.activateWindow();
+    return QTest::qWaitForWindowActive(&form);
+}
