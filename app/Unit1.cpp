@@ -132,6 +132,11 @@ void TForm1::createControls()
         });
     });
     connect(RichEdit1, &Pane::mouseButtonReleased, this, guarded(&TForm1::RichEdit1MouseUp));
+
+    // The wheel over a pane moves the shared scroll bar by its steps, so that a
+    // count never drifts away from its line.
+    for (Pane *pane : {RichEdit1, RichEdit2, RichEdit3, RichEdit4})
+        pane->setWheelTarget(ScrollBar1);
 }
 
 void TForm1::createMenus()
