@@ -1,0 +1,320 @@
+#include "app/Pane.h"
+#include "app/Unit1.h"
+#include "counting/Syllables.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <memory>
+
+// The count pass as the poet meets it: "Подсчитать слоги" on the real window.
+class TestCountPass final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void countsEachLine_data();
+    void countsEachLine();
+    void oneginStanzaCountsItsMetre();
+    void leavesPanesReadyToRead();
+    void rebuildsCountPaneEachTime();
+    void countCarriesTheLineFormat();
+    void clipboardHoldsTheCountedVerse();
+    void emptyTextPaneLeavesClipboardAndShowsNoNumber();
+    void secondPairCountedOnlyInTwoWindowMode();
+    void hostileText_data();
+    void hostileText();
+    void showsBusyCursorWhileCounting();
+
+private:
+    void count() { m_form->N5->trigger(); }
+    QStringList countLines() const;
+
+    std::unique_ptr<RecordedSeams> m_seams;
+    std::unique_ptr<TForm1> m_form;
+};
+
+namespace {
+
+QStringList paneLines(const Pane &pane)
+{
+    QStringList out;
+    for (int i = 0; i < pane.lineCount(); ++i)
+        out << pane.line(i);
+    return out;
+}
+
+// Runs an outside program to completion while this one keeps serving the clipboard.
+QByteArray runOutside(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    QSignalSpy finished(&process, &QProcess::finished);
+    process.start(program, arguments);
+    if (!process.waitForStarted() || !finished.wait(20000))
+        return "<did not finish>";
+    return process.readAllStandardOutput();
+}
+
+} // namespace
+
+void TestCountPass::init()
+{
+    m_seams = std::make_unique<RecordedSeams>();
+    m_form = std::make_unique<TForm1>();
+    QVERIFY(showAndActivate(*m_form));
+}
+
+void TestCountPass::cleanup()
+{
+    m_form.reset();
+    m_seams.reset();
+}
+
+QStringList TestCountPass::countLines() const
+{
+    return paneLines(*m_form->RichEdit2);
+}
+
+void TestCountPass::countsEachLine_data()
+{
+    QTest::addColumn<QString>("verse");
+    QTest::addColumn<QStringList>("counts"); // one a text line; as many empty lines follow
+
+    QTest::newRow("Pushkin's line") << QStringLiteral("Мороз и солнце; день чудесный!")
+                                    << QStringList{"9"};
+    QTest::newRow("empty line between stanzas stays empty")
+        << QStringLiteral("Ель\n\nЮла\n") << QStringList{"1", "", "2"};
+    QTest::newRow("blanks and tabs give an empty count line")
+        << QStringLiteral("Ёж\n \t \nда") << QStringList{"1", "", "1"};
+    QTest::newRow("consonants, digits, punctuation give 0")
+        << QStringLiteral("Брр\n2026\n...") << QStringList{"0", "0", "0"};
+    QTest::newRow("leading blanks do not change the count")
+        << QStringLiteral("Мой дядя\n      Мой дядя") << QStringList{"3", "3"};
+    QTest::newRow("Latin letters never count") << QStringLiteral("Mama") << QStringList{"0"};
+    QTest::newRow("a line longer than 4096 characters counts whole")
+        << QString(5000, QChar(u'а')) << QStringList{"5000"};
+    QTest::newRow("Windows, Mac and Unix line ends mixed")
+        << QStringLiteral("а\r\nоо\rу\nыыы") << QStringList{"1", "2", "1", "3"};
+}
+
+void TestCountPass::countsEachLine()
+{
+    QFETCH(QString, verse);
+    QFETCH(QStringList, counts);
+
+    m_form->RichEdit1->setPlainText(verse);
+    count();
+
+    QStringList expected = counts;
+    for (int i = 0; i < counts.size(); ++i)
+        expected << QString();
+    QCOMPARE(countLines(), expected);
+    QCOMPARE(m_form->RichEdit2->lineCount(), 2 * m_form->RichEdit1->lineCount());
+}
+
+void TestCountPass::oneginStanzaCountsItsMetre()
+{
+    const QStringList verse = oneginLines();
+    const int first = int(verse.indexOf(QStringLiteral("«Мой дядя самых честных правил,")));
+    QVERIFY(first >= 0);
+    m_form->RichEdit1->setPlainText(verse.mid(first, 14).join(QLatin1Char('\n')));
+
+    count();
+
+    const QStringList metre{"9", "8", "9", "8", "9", "9", "8", "8", "9", "8", "8", "9", "8", "8"};
+    QCOMPARE(countLines().mid(0, 14), metre);
+}
+
+void TestCountPass::leavesPanesReadyToRead()
+{
+    m_form->RichEdit1->setPlainText(oneginText(500));
+    m_form->RichEdit1->scrollToLine(400);
+    m_form->ScrollBar1->setValue(37);
+
+    count();
+
+    Pane &text = *m_form->RichEdit1;
+    Pane &counts = *m_form->RichEdit2;
+    QVERIFY(counts.isReadOnly());
+    QVERIFY(counts.isEnabled());
+    QCOMPARE(m_form->ScrollBar1->value(), 0);
+    QCOMPARE(text.textCursor().position(), 0);
+    QCOMPARE(counts.textCursor().position(), 0);
+    QCOMPARE(text.cursorForPosition({2, 2}).blockNumber(), 0);
+    QCOMPARE(counts.cursorForPosition({2, 2}).blockNumber(), 0);
+    QTRY_COMPARE(QApplication::focusWidget(), &counts);
+    QCOMPARE(text.wholeText(), oneginText(500));
+}
+
+void TestCountPass::rebuildsCountPaneEachTime()
+{
+    m_form->RichEdit1->setPlainText(QStringLiteral("а\nа\nа\nа"));
+    count();
+    m_form->RichEdit1->setPlainText(QStringLiteral("оо"));
+    count();
+    QCOMPARE(countLines(), (QStringList{"2", ""}));
+}
+
+void TestCountPass::countCarriesTheLineFormat()
+{
+    Pane &text = *m_form->RichEdit1;
+    text.setPlainText(QStringLiteral("Мой дядя\n\nсамых честных"));
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    QTextCharFormat large;
+    large.setFontPointSize(20);
+    QTextCursor cursor(text.document()->findBlockByNumber(0));
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.setCharFormat(bold);
+    QTextCursor(text.document()->findBlockByNumber(1)).setBlockCharFormat(large);
+
+    count();
+
+    const QTextDocument &counts = *m_form->RichEdit2->document();
+    const QTextBlock boldLine = counts.findBlockByNumber(0);
+    QCOMPARE(boldLine.text(), QStringLiteral("3"));
+    QCOMPARE(boldLine.begin().fragment().charFormat().fontWeight(), int(QFont::Bold));
+    QCOMPARE(counts.findBlockByNumber(1).charFormat().fontPointSize(), 20.0);
+    const QTextBlock plainLine = counts.findBlockByNumber(2);
+    QCOMPARE(plainLine.text(), QStringLiteral("4"));
+    QVERIFY(plainLine.begin().fragment().charFormat().fontWeight() != int(QFont::Bold));
+    // A count line is as high as its text line.
+    const auto height = [](const QTextDocument &document, int line) {
+        return document.documentLayout()->blockBoundingRect(document.findBlockByNumber(line)).height();
+    };
+    QCOMPARE(height(counts, 1), height(*text.document(), 1));
+    QVERIFY(height(counts, 1) > height(counts, 2));
+}
+
+void TestCountPass::clipboardHoldsTheCountedVerse()
+{
+    QApplication::clipboard()->setText(QStringLiteral("what the poet copied before"));
+    Pane &text = *m_form->RichEdit1;
+    text.setPlainText(QStringLiteral("Мой дядя самых честных правил,\nКогда не в шутку занемог"));
+    QTextCursor cursor(text.document());
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    cursor.setCharFormat(bold);
+
+    count();
+
+    const QString verse = text.wholeText();
+    QCOMPARE(QApplication::clipboard()->text(), verse);
+
+    // Another program reads both kinds of text from the real X clipboard.
+    QCOMPARE(QString::fromUtf8(runOutside(QStringLiteral("xclip"),
+                                          {"-o", "-selection", "clipboard"})),
+             verse);
+    const QString html = QString::fromUtf8(runOutside(
+        QStringLiteral("xclip"), {"-o", "-selection", "clipboard", "-t", "text/html"}));
+    QVERIFY2(html.contains(QStringLiteral("Мой дядя самых честных правил,")), qPrintable(html));
+    QVERIFY2(html.contains(QStringLiteral("font-weight")), qPrintable(html));
+
+    // Pasting elsewhere brings the verse just counted, with its formats.
+    Pane &elsewhere = *m_form->RichEdit3;
+    elsewhere.paste();
+    QCOMPARE(elsewhere.wholeText(), verse);
+    QCOMPARE(elsewhere.document()->begin().begin().fragment().charFormat().fontWeight(),
+             int(QFont::Bold));
+}
+
+void TestCountPass::emptyTextPaneLeavesClipboardAndShowsNoNumber()
+{
+    QApplication::clipboard()->setText(QStringLiteral("а\nо\nу"));
+    m_form->RichEdit2->setPlainText(QStringLiteral("7\n8"));
+
+    count();
+
+    QCOMPARE(m_form->RichEdit2->lineCount(), 0);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("а\nо\nу"));
+}
+
+void TestCountPass::secondPairCountedOnlyInTwoWindowMode()
+{
+    m_form->RichEdit1->setPlainText(QStringLiteral("ааа\nо"));
+    m_form->RichEdit3->setPlainText(QStringLiteral("Ель"));
+    m_form->RichEdit4->setPlainText(QStringLiteral("left alone"));
+
+    count();
+    QCOMPARE(paneLines(*m_form->RichEdit4), QStringList{"left alone"});
+    QVERIFY(!m_form->RichEdit4->isReadOnly());
+
+    m_form->N12->trigger();
+    count();
+    QCOMPARE(countLines(), (QStringList{"3", "1", "", ""}));
+    QCOMPARE(paneLines(*m_form->RichEdit4), (QStringList{"1", ""}));
+    QVERIFY(m_form->RichEdit4->isReadOnly());
+    QTRY_COMPARE(QApplication::focusWidget(), m_form->RichEdit4);
+    // The last pair counted leaves its text on the clipboard.
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Ель"));
+}
+
+void TestCountPass::hostileText_data()
+{
+    QTest::addColumn<QString>("verse");
+    QTest::addColumn<QString>("expectedFirstCount");
+
+    QTest::newRow("10 MB of verse") << oneginText(260000) << "9";
+    QTest::newRow("one 1 MB line") << QString(1 << 20, QChar(u'е')) << QString::number(1 << 20);
+    QTest::newRow("NUL characters") << (QStringLiteral("а") + QChar(0) + QStringLiteral("я\nо")) << "2";
+    QTest::newRow("lone surrogates")
+        << (QString(QChar(0xD800)) + QStringLiteral("ю") + QChar(0xDFFF)) << "1";
+    QTest::newRow("right-to-left and Russian mixed") << QStringLiteral("שלום мир עולם") << "1";
+    QTest::newRow("combining marks") << QStringLiteral("за\u0301мок е\u0308") << "3";
+    QTest::newRow("emoji") << QStringLiteral("🌙 луна 🌙") << "2";
+    QTest::newRow("only control characters") << QStringLiteral("\x01\x02\x1f") << "";
+}
+
+void TestCountPass::hostileText()
+{
+    QFETCH(QString, verse);
+    QFETCH(QString, expectedFirstCount);
+
+    Pane &text = *m_form->RichEdit1;
+    text.setPlainText(verse);
+    const QString before = text.wholeText();
+
+    count();
+
+    QCOMPARE(text.wholeText(), before);
+    const Pane &counts = *m_form->RichEdit2;
+    const int lines = text.lineCount();
+    QCOMPARE(counts.lineCount(), 2 * lines);
+    QCOMPARE(counts.line(0), expectedFirstCount);
+    // Every count stands on its own line, however long the verse.
+    for (int i = 0; i < lines; ++i) {
+        if (counts.line(i) != countText(text.line(i)))
+            QFAIL(qPrintable(QStringLiteral("line %1 counts %2").arg(i).arg(counts.line(i))));
+    }
+}
+
+void TestCountPass::showsBusyCursorWhileCounting()
+{
+    m_form->RichEdit1->setPlainText(QStringLiteral("а"));
+    bool busyDuringPass = false;
+    connect(m_form->RichEdit2->document(), &QTextDocument::contentsChanged, this, [&] {
+        const QCursor *cursor = QApplication::overrideCursor();
+        busyDuringPass = busyDuringPass || (cursor && cursor->shape() == Qt::WaitCursor);
+    });
+    count();
+    QVERIFY(busyDuringPass);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+QTEST_MAIN(TestCountPass)
+#include "tst_countpass.moc"
