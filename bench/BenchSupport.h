@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Small helpers the benchmarks share.
+namespace Bench {
+
+// «Евгений Онегин» repeated (and cut) to the given number of lines.
+QString verse(int lines);
+
+// The median wall time of runs, in seconds. prepare runs untimed before each.
+double medianSeconds(int runs, const std::function<void()> &prepare,
+                     const std::function<void()> &measured);
+
+// The process's peak resident memory so far, in MiB.
+double peakMemoryMiB();
+
+} // namespace Bench
