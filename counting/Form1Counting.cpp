@@ -58,6 +58,9 @@ void TForm1::ScrollBar1Scroll(QAbstractSlider::SliderAction scrollCode, int scro
                          RichEdit3->lineCount(), RichEdit4->lineCount()})
         : scrollMaximum({RichEdit1->lineCount(), RichEdit2->lineCount()});
     ScrollBar1->setMaximum(maximum);
+    // A new range puts the slider back to its old value; the bar is to move on
+    // to this event's position (limited to the new range) once the handler returns.
+    ScrollBar1->setSliderPosition(scrollPos);
 
     // Equally long panes keep every line index beside its neighbours to the end.
     for (Pane *pane : panes)
