@@ -1,9 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Ладомер and runs the whole test suite. Each
-# test runs in a private desktop (X server, window manager, sound server) that
-# scripts/with-desktop.sh starts and stops for it.
+# Installs what is missing, builds Ладомер and runs the whole test suite twice:
+# as the program ships, and built with AddressSanitizer and
+# UndefinedBehaviorSanitizer. Each test runs in a private desktop (X server,
+# window manager, sound server) that scripts/with-desktop.sh starts and stops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
+
 scripts/install-deps.sh test
 scripts/build.sh build
-ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+scripts/build.sh build-sanitize -DLADOMER_SANITIZE=ON
+
+jobs=$(nproc)
+ctest --test-dir build --output-on-failure --parallel "$jobs"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$root/tests/sanitize/lsan.supp:print_suppressions=0
+ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs"
