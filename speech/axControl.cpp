@@ -4,6 +4,8 @@
 #include "speech/SpeechDispatcherEngine.h"
 #include "speech/SpeechEngine.h"
 
+#include <QWidget>
+
 #include <utility>
 
 namespace {
@@ -14,14 +16,23 @@ TAxControl::Factory &factory()
     return instance;
 }
 
-std::unique_ptr<SpeechEngine> systemEngine(const QUuid &classId)
+} // namespace
+
+std::unique_ptr<SpeechEngine> TAxControl::systemEngine(const QUuid &classId)
 {
-    if (classId != TAxControl::speechServiceClassId())
+    if (classId != speechServiceClassId())
         throw Failure(QStringLiteral("Класс %1 не зарегистрирован").arg(classId.toString()));
-    return std::make_unique<SpeechDispatcherEngine>();
+    // The service fails a call after the call has returned; the failure reaches
+    // the general error report from the window's thread.
+    return std::make_unique<SpeechDispatcherEngine>([this](const QString &text) {
+        QMetaObject::invokeMethod(this, [this, text] { reportFailure(text); }, Qt::QueuedConnection);
+    });
 }
 
-} // namespace
+void TAxControl::reportFailure(const QString &text)
+{
+    ErrorReport::run(qobject_cast<QWidget *>(parent()), [&text] { throw Failure(text); });
+}
 
 TAxControl::TAxControl(QObject *owner, const QUuid &classId)
     : QObject(owner)

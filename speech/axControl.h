@@ -33,5 +33,8 @@ public:
     static Factory setFactory(Factory factory);
 
 private:
+    std::unique_ptr<SpeechEngine> systemEngine(const QUuid &classId);
+    void reportFailure(const QString &text);
+
     std::unique_ptr<SpeechEngine> m_engine;
 };
