@@ -3,7 +3,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -17,12 +19,42 @@ bool isPlain(const QTextCharFormat &format)
 // embedded objects.
 QTextCharFormat paneFormat(QTextCharFormat format)
 {
-    format.setAnchor(false);
-    format.clearProperty(QTextFormat::AnchorHref);
-    format.clearProperty(QTextFormat::AnchorName);
-    format.clearProperty(QTextFormat::ObjectType);
-    format.clearProperty(QTextFormat::TextToolTip);
+    for (const int property : {int(QTextFormat::IsAnchor), int(QTextFormat::AnchorHref),
+                               int(QTextFormat::AnchorName), int(QTextFormat::ObjectType),
+                               int(QTextFormat::TextToolTip)})
+        format.clearProperty(property);
     return format;
+}
+
+bool isEmbeddedObject(const QTextCharFormat &format)
+{
+    return format.isImageFormat() || format.objectType() != QTextFormat::NoObject;
+}
+
+// Whether the block lies inside a frame (a table) nested in the given one.
+bool insideChildFrameOf(const QTextBlock &block, const QTextFrame *frame)
+{
+    if (!block.isValid())
+        return false;
+    const QTextFrame *inner = QTextCursor(block).currentFrame();
+    if (inner == frame)
+        return false;
+    for (; inner; inner = inner->parentFrame()) {
+        if (inner == frame)
+            return true;
+    }
+    return false;
+}
+
+// The importer surrounds every table with empty blocks of its own, one before a
+// table that opens the text or a cell, one after each table. The HTML has no
+// such lines; an empty line the author wrote is a block with a line break.
+bool isTableMargin(const QTextBlock &block)
+{
+    if (block.length() != 1)
+        return false;
+    const QTextFrame *frame = QTextCursor(block).currentFrame();
+    return insideChildFrameOf(block.previous(), frame) || insideChildFrameOf(block.next(), frame);
 }
 
 class Builder
@@ -93,19 +125,45 @@ FormattedText FormattedText::fromHtml(const QString &html)
     Builder builder;
     bool first = true;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (!first)
-            builder.appendBreak();
-        first = false;
+        if (isTableMargin(block))
+            continue;
+        struct Piece
+        {
+            QString text;
+            QTextCharFormat format;
+        };
+        std::vector<Piece> pieces;
+        bool hadObject = false;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat format = fragment.charFormat();
-            if (format.isImageFormat() || format.objectType() != QTextFormat::NoObject)
+            if (isEmbeddedObject(format)) {
+                hadObject = true;
                 continue;
+            }
             QString piece = fragment.text();
             piece.remove(QChar::ObjectReplacementCharacter);
             piece.replace(QChar::LineSeparator, QLatin1Char('\n'));
-            builder.append(piece, paneFormat(format));
+            piece.replace(QChar::Nbsp, QLatin1Char(' '));
+            pieces.push_back({std::move(piece), paneFormat(format)});
         }
+        // A line that held only pictures goes with them.
+        if (hadObject && std::all_of(pieces.begin(), pieces.end(),
+                                     [](const Piece &piece) { return piece.text.isEmpty(); }))
+            continue;
+        // A break that ends a paragraph starts no line of its own, as in a browser.
+        for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+            if (it->text.isEmpty())
+                continue;
+            if (it->text.endsWith(QLatin1Char('\n')))
+                it->text.chop(1);
+            break;
+        }
+        if (!first)
+            builder.appendBreak();
+        first = false;
+        for (const Piece &piece : pieces)
+            builder.append(piece.text, piece.format);
     }
     return builder.take();
 }
