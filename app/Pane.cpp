@@ -141,22 +141,29 @@ void Pane::setWheelTarget(QWidget *target)
     m_wheelTarget = target;
 }
 
+// What a paste takes from the clipboard: rich text with its character formats
+// where it holds any text, else plain text. Pictures and other content that is
+// not text paste nothing.
 bool Pane::canInsertFromMimeData(const QMimeData *source) const
 {
-    return source->hasHtml() || source->hasText();
+    if (source->hasText() && !source->text().isEmpty())
+        return true;
+    return source->hasHtml() && !FormattedText::fromHtml(source->html()).isEmpty();
 }
 
 void Pane::insertFromMimeData(const QMimeData *source)
 {
     if (isReadOnly())
         return;
-    QTextCursor cursor = textCursor();
+    FormattedText pasted;
     if (source->hasHtml())
-        FormattedText::fromHtml(source->html()).insertAt(cursor);
-    else if (source->hasText())
-        cursor.insertText(source->text());
-    else
+        pasted = FormattedText::fromHtml(source->html());
+    if (pasted.isEmpty() && source->hasText())
+        pasted = FormattedText(source->text(), {});
+    if (pasted.isEmpty())
         return;
+    QTextCursor cursor = textCursor();
+    pasted.insertAt(cursor);
     setTextCursor(cursor);
     ensureCursorVisible();
 }
