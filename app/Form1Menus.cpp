@@ -66,6 +66,10 @@ void TForm1::N3Click()
 
 void TForm1::N4Click()
 {
+    // A picture or other content without text pastes nothing and leaves the
+    // panes, the caret and the scroll bar as they are.
+    if (!RichEdit1->canPaste())
+        return;
     RichEdit1->paste();
     ScrollBar1->setValue(0);
     RichEdit2->scrollToLine(0);
