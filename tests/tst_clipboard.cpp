@@ -1,0 +1,369 @@
+#include "app/Pane.h"
+#include "app/Unit1.h"
+#include "counting/FormattedText.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
+#include <QProcess>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <memory>
+
+namespace {
+
+const QStringList stanza{
+    QStringLiteral("Мой дядя самых честных правил,"),
+    QStringLiteral("Когда не в шутку занемог,"),
+    QStringLiteral("Он уважать себя заставил"),
+    QStringLiteral("И лучше выдумать не мог."),
+};
+
+const QString plainTarget = QStringLiteral("UTF8_STRING");
+const QString htmlTarget = QStringLiteral("text/html");
+
+// Another program takes the clipboard with this content, as a browser or an
+// office suite does when the user copies there.
+bool copyInOtherProgram(const QString &target, const QByteArray &content)
+{
+    QClipboard &clipboard = *QApplication::clipboard();
+    QSignalSpy changed(&clipboard, &QClipboard::dataChanged);
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), target});
+    if (!xclip.waitForStarted(5000))
+        return false;
+    xclip.write(content);
+    xclip.closeWriteChannel();
+    // xclip serves the clipboard from a child of its own and returns before
+    // that child owns it: the owner has changed once the clipboard says so.
+    if (!xclip.waitForFinished(10000) || xclip.exitCode() != 0)
+        return false;
+    const QString mimeType = target == plainTarget ? QStringLiteral("text/plain") : target;
+    return QTest::qWaitFor([&] {
+        return !changed.isEmpty() && !clipboard.ownsClipboard() && clipboard.mimeData()
+            && clipboard.mimeData()->hasFormat(mimeType);
+    });
+}
+
+// What another program reads from the clipboard. The event loop runs while it
+// waits, since this program is the one that answers.
+QByteArray pasteInOtherProgram(const QString &target)
+{
+    QProcess xclip;
+    QSignalSpy finished(&xclip, &QProcess::finished);
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                          QStringLiteral("clipboard"), QStringLiteral("-t"), target});
+    if (!finished.wait(10000))
+        return "<xclip did not finish>";
+    return xclip.readAllStandardOutput();
+}
+
+QByteArray pngPicture()
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkRed);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The pieces of a pane's text that are bold, in order.
+QStringList boldPieces(const QTextDocument &document)
+{
+    QStringList pieces;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().fontWeight() >= QFont::Bold)
+                pieces << it.fragment().text();
+        }
+    }
+    return pieces;
+}
+
+bool hasLinkOrObject(const QTextDocument &document)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.text().contains(QChar::ObjectReplacementCharacter))
+            return true;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isAnchor() || !format.anchorHref().isEmpty() || format.isImageFormat())
+                return true;
+        }
+    }
+    return false;
+}
+
+int topLine(const Pane &pane)
+{
+    return pane.cursorForPosition(QPoint(0, 0)).blockNumber();
+}
+
+void selectLine(Pane &pane, int line)
+{
+    QTextCursor cursor(pane.document()->findBlockByNumber(line));
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    pane.setTextCursor(cursor);
+}
+
+} // namespace
+
+// Copy and paste of the first text pane through the system clipboard, shared
+// with other programs.
+class TestClipboard final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void richTextFlattensToLines_data();
+    void richTextFlattensToLines();
+    void copyReachesOtherPrograms();
+    void pasteReplacesTheSelection_data();
+    void pasteReplacesTheSelection();
+    void pasteShowsTheTopsWithoutRecounting();
+    void nonTextPastesNothing_data();
+    void nonTextPastesNothing();
+
+private:
+    std::unique_ptr<RecordedSeams> m_seams;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestClipboard::init()
+{
+    m_seams = std::make_unique<RecordedSeams>();
+    m_form = std::make_unique<TForm1>();
+    QVERIFY(showAndActivate(*m_form));
+}
+
+void TestClipboard::cleanup()
+{
+    m_form.reset();
+    m_seams.reset();
+}
+
+void TestClipboard::richTextFlattensToLines_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("paragraphs and line breaks") << "<p>Мой дядя<br>самых</p><p>честных</p>"
+                                                << "Мой дядя\nсамых\nчестных";
+    QTest::newRow("break that ends a paragraph adds no line")
+        << "<p>Мой дядя<br></p><p>самых<br></p>" << "Мой дядя\nсамых";
+    QTest::newRow("empty line written as a paragraph with a break")
+        << "<p>Мой дядя</p><p><br></p><p>самых</p>" << "Мой дядя\n\nсамых";
+    QTest::newRow("table: each cell a line, no margins")
+        << "<table><tr><td>Мой</td><td>дядя</td></tr><tr><td>самых</td><td>честных</td></tr></table>"
+        << "Мой\nдядя\nсамых\nчестных";
+    QTest::newRow("table between paragraphs")
+        << "<p>до</p><table><tr><td>в</td></tr></table><p>после</p>" << "до\nв\nпосле";
+    QTest::newRow("empty cell is an empty line")
+        << "<table><tr><td>Мой</td><td></td><td>дядя</td></tr></table>" << "Мой\n\nдядя";
+    QTest::newRow("table in a table")
+        << "<table><tr><td><table><tr><td>внутри</td></tr></table></td><td>рядом</td></tr></table>"
+        << "внутри\nрядом";
+    QTest::newRow("link keeps its text") << "Мой <a href=\"https://example.org/\">дядя</a> самых"
+                                         << "Мой дядя самых";
+    QTest::newRow("picture inside a line is dropped") << "Мой <img src=\"a.png\">дядя" << "Мой дядя";
+    QTest::newRow("line of pictures goes with them")
+        << "<p>Мой</p><p><img src=\"a.png\"><img src=\"b.png\"></p><p>дядя</p>" << "Мой\nдядя";
+    QTest::newRow("only a picture") << "<img src=\"a.png\">" << "";
+    QTest::newRow("non-breaking spaces are spaces") << "Мой&nbsp;дядя" << "Мой дядя";
+    QTest::newRow("browser fragment")
+        << "<html><body><!--StartFragment--><span style=\"color: rgb(0, 0, 0);\">Мой дядя</span>"
+           "<!--EndFragment--></body></html>"
+        << "Мой дядя";
+}
+
+void TestClipboard::richTextFlattensToLines()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, text);
+
+    const FormattedText flat = FormattedText::fromHtml(html);
+    QCOMPARE(flat.text(), text);
+    for (const FormattedText::Run &run : flat.runs()) {
+        QVERIFY(!run.format.isAnchor());
+        QVERIFY(run.format.anchorHref().isEmpty());
+        QVERIFY(!run.format.isImageFormat());
+        // A run that carries nothing would cost without showing.
+        QVERIFY(!run.format.properties().isEmpty());
+    }
+}
+
+void TestClipboard::copyReachesOtherPrograms()
+{
+    Pane &text = *m_form->RichEdit1;
+    text.setPlainText(stanza.join(QLatin1Char('\n')));
+    QTextCursor bold(text.document()->findBlockByNumber(1));
+    bold.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+    QTextCharFormat heavy;
+    heavy.setFontWeight(QFont::Bold);
+    bold.mergeCharFormat(heavy);
+    const QString boldWord = bold.selectedText();
+    QTextCursor selection(text.document()->findBlockByNumber(1));
+    selection.setPosition(text.document()->findBlockByNumber(2).position() + 5, QTextCursor::KeepAnchor);
+    text.setTextCursor(selection);
+    const QString selected = stanza[1] + QLatin1Char('\n') + stanza[2].left(5);
+
+    m_form->N3->trigger();
+
+    QVERIFY(QApplication::clipboard()->ownsClipboard());
+    QCOMPARE(QString::fromUtf8(pasteInOtherProgram(plainTarget)), selected);
+    const QString html = QString::fromUtf8(pasteInOtherProgram(htmlTarget));
+    QVERIFY2(html.contains(QStringLiteral("font-weight:700")), qPrintable(html));
+
+    // Pasted back as rich text, as the other program hands it over, the copy is
+    // the same lines with the same bold word.
+    QVERIFY(copyInOtherProgram(htmlTarget, html.toUtf8()));
+    text.clear();
+    m_form->N4->trigger();
+    QCOMPARE(text.wholeText(), selected);
+    QCOMPARE(boldPieces(*text.document()), QStringList{boldWord});
+}
+
+void TestClipboard::pasteReplacesTheSelection_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("pasted");
+    QTest::addColumn<QStringList>("bold");
+
+    QTest::newRow("plain text") << plainTarget
+                                << QByteArray("Я помню чудное мгновенье:\nПередо мной явилась ты")
+                                << QStringList{"Я помню чудное мгновенье:", "Передо мной явилась ты"}
+                                << QStringList{};
+    QTest::newRow("plain text with Windows line ends")
+        << plainTarget << QByteArray("Я помню\r\nчудное мгновенье") << QStringList{"Я помню", "чудное мгновенье"}
+        << QStringList{};
+    QTest::newRow("rich text from a browser: bold stays bold")
+        << htmlTarget
+        << QByteArray("<meta charset=\"utf-8\"><p><b>Я помню</b> чудное мгновенье:<br>"
+                      "Передо <span style=\"font-weight: 700;\">мной</span> явилась ты</p>")
+        << QStringList{"Я помню чудное мгновенье:", "Передо мной явилась ты"}
+        << QStringList{"Я помню", "мной"};
+    QTest::newRow("rich text: table, link and picture as lines of text")
+        << htmlTarget
+        << QByteArray("<meta charset=\"utf-8\"><table><tr><td>Я помню</td><td><b>чудное</b></td></tr></table>"
+                      "<p><a href=\"https://example.org/\">мгновенье</a><img src=\"file:///nowhere.png\"></p>")
+        << QStringList{"Я помню", "чудное", "мгновенье"} << QStringList{"чудное"};
+}
+
+void TestClipboard::pasteReplacesTheSelection()
+{
+    QFETCH(QString, target);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, pasted);
+    QFETCH(QStringList, bold);
+
+    Pane &text = *m_form->RichEdit1;
+    text.setPlainText(stanza.join(QLatin1Char('\n')));
+    selectLine(text, 2);
+    QVERIFY(copyInOtherProgram(target, content));
+
+    m_form->N4->trigger();
+
+    QStringList expected{stanza[0], stanza[1]};
+    expected << pasted << stanza[3];
+    QStringList lines;
+    for (int i = 0; i < text.lineCount(); ++i)
+        lines << text.line(i);
+    QCOMPARE(lines, expected);
+    QCOMPARE(boldPieces(*text.document()), bold);
+    QVERIFY(!hasLinkOrObject(*text.document()));
+}
+
+void TestClipboard::pasteShowsTheTopsWithoutRecounting()
+{
+    TForm1 &form = *m_form;
+    Pane &text = *form.RichEdit1;
+    Pane &count = *form.RichEdit2;
+    text.setPlainText(oneginText(200));
+    form.N5->trigger();
+    const QString counts = count.wholeText();
+    // Both panes scrolled far down, the shared scroll bar with them.
+    count.scrollToLine(150);
+    text.scrollToLine(150);
+    form.ScrollBar1->setValue(700);
+    const int maximum = form.ScrollBar1->maximum();
+    QVERIFY(topLine(text) > 0 && topLine(count) > 0);
+    selectLine(text, 150);
+    QVERIFY(copyInOtherProgram(plainTarget, QByteArray("Я помню\nчудное мгновенье")));
+    QSignalSpy scrolled(form.ScrollBar1, &QScrollBar::actionTriggered);
+
+    form.N4->trigger();
+
+    QCOMPARE(text.lineCount(), 201);
+    QCOMPARE(text.line(150), QStringLiteral("Я помню"));
+    QCOMPARE(text.line(151), QStringLiteral("чудное мгновенье"));
+    QCOMPARE(form.ScrollBar1->value(), 0);
+    QCOMPARE(scrolled.count(), 0);
+    QCOMPARE(form.ScrollBar1->maximum(), maximum); // the scroll handler did not run
+    QCOMPARE(count.wholeText(), counts);           // nor the count pass
+    QCOMPARE(topLine(text), 0);
+    QCOMPARE(topLine(count), 0);
+    QCOMPARE(text.textCursor().position(), 0);
+    QVERIFY(!text.textCursor().hasSelection());
+    QCOMPARE(QApplication::focusWidget(), &text);
+}
+
+void TestClipboard::nonTextPastesNothing_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QByteArray>("content");
+
+    QTest::newRow("picture") << QStringLiteral("image/png") << pngPicture();
+    QTest::newRow("rich text of a picture only")
+        << htmlTarget << QByteArray("<meta charset=\"utf-8\"><img src=\"file:///nowhere.png\">");
+    QTest::newRow("empty text") << plainTarget << QByteArray();
+}
+
+void TestClipboard::nonTextPastesNothing()
+{
+    QFETCH(QString, target);
+    QFETCH(QByteArray, content);
+
+    TForm1 &form = *m_form;
+    Pane &text = *form.RichEdit1;
+    text.setPlainText(oneginText(100));
+    form.RichEdit2->setPlainText(oneginText(100));
+    form.RichEdit2->scrollToLine(60);
+    text.scrollToLine(60);
+    selectLine(text, 60);
+    form.ScrollBar1->setValue(500);
+    const QString before = text.wholeText();
+    const QTextCursor caret = text.textCursor();
+    const int top = topLine(text);
+    const int countTop = topLine(*form.RichEdit2);
+    const int undoSteps = text.document()->availableUndoSteps();
+    QVERIFY(copyInOtherProgram(target, content));
+
+    form.N4->trigger();
+
+    QCOMPARE(text.wholeText(), before);
+    QCOMPARE(text.textCursor().anchor(), caret.anchor());
+    QCOMPARE(text.textCursor().position(), caret.position());
+    QCOMPARE(topLine(text), top);
+    QCOMPARE(topLine(*form.RichEdit2), countTop);
+    QCOMPARE(form.ScrollBar1->value(), 500);
+    QCOMPARE(text.document()->availableUndoSteps(), undoSteps);
+}
+
+QTEST_MAIN(TestClipboard)
+#include "tst_clipboard.moc"
