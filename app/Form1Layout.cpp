@@ -15,6 +15,8 @@ void TForm1::FormResize()
     current.scrollBar1 = ScrollBar1->geometry();
     current.memo1 = Memo1->geometry();
 
+    // W and H are the outer size: frame, caption and menu bar included where the
+    // window manager reports a frame, else the client size (see outerSize()).
     const WindowLayout next = layoutFor(current, outerSize(), TwoWindows);
 
     if (!next.secondPairVisible) {
