@@ -249,6 +249,8 @@ bool TForm1::event(QEvent *event)
         applyOuterMinimumSize();
         if (atStartSize)
             setOuterSize(620, 326);
+        // The outer size now includes the frame.
+        ErrorReport::run(this, [this] { FormResize(); });
     }
     return handled;
 }
