@@ -1,0 +1,322 @@
+#include "app/ErrorReport.h"
+#include "app/Pane.h"
+#include "app/Unit1.h"
+#include "speech/axControl.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+// The speech commands and start-up as the engine sees them: which calls reach
+// it, with what, in what order; and what the window does without an engine.
+class TestSpeech final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void startUpGreetsWithTheCurrentVoice();
+    void commandCalls_data();
+    void commandCalls();
+    void withoutEngine_data();
+    void withoutEngine();
+    void greetingFailureKeepsTheEngine();
+    void engineFailureInCommandReachesErrorReport();
+    void closeFreesTheEngine();
+    void unknownClassIsRefused();
+
+private:
+    std::unique_ptr<RecordedSeams> m_seams;
+};
+
+namespace {
+
+const QString greeting = QStringLiteral("Приветствуем вас !");
+
+// An engine that fails on demand and tells when it goes.
+class FailingEngine final : public SpeechEngine
+{
+public:
+    struct Behaviour
+    {
+        bool failSpeak = false;
+        bool failSelect = false;
+        bool destroyed = false;
+        std::vector<EngineCall> calls;
+    };
+    explicit FailingEngine(std::shared_ptr<Behaviour> behaviour)
+        : m_behaviour(std::move(behaviour))
+    {
+    }
+    ~FailingEngine() override { m_behaviour->destroyed = true; }
+    void select(int voice) override
+    {
+        m_behaviour->calls.push_back({QStringLiteral("Select"), voice});
+        if (m_behaviour->failSelect)
+            throw Failure(QStringLiteral("голос не выбран"));
+    }
+    void speak(const QString &text) override
+    {
+        m_behaviour->calls.push_back({QStringLiteral("Speak"), text});
+        if (m_behaviour->failSpeak)
+            throw Failure(QStringLiteral("текст не произнесён"));
+    }
+
+private:
+    std::shared_ptr<Behaviour> m_behaviour;
+};
+
+// Puts a FailingEngine behind TAxControl while alive.
+class FailingFactory final
+{
+public:
+    FailingFactory()
+        : behaviour(std::make_shared<FailingEngine::Behaviour>())
+        , m_previous(TAxControl::setFactory([b = behaviour](const QUuid &) {
+            return std::unique_ptr<SpeechEngine>(std::make_unique<FailingEngine>(b));
+        }))
+    {
+    }
+    ~FailingFactory() { TAxControl::setFactory(std::move(m_previous)); }
+    FailingFactory(const FailingFactory &) = delete;
+    FailingFactory &operator=(const FailingFactory &) = delete;
+
+    std::shared_ptr<FailingEngine::Behaviour> behaviour;
+
+private:
+    TAxControl::Factory m_previous;
+};
+
+QAction *commandAction(TForm1 &form, const QString &name)
+{
+    if (name == "N9")
+        return form.N9;
+    if (name == "N15")
+        return form.N15;
+    if (name == "N10")
+        return form.N10;
+    return form.N81;
+}
+
+// The calls as words: what a voice or a text is, not the random pick.
+QStringList describe(const std::vector<EngineCall> &calls, const QString &verse, const TForm1 &form)
+{
+    QStringList phrases;
+    for (int i = 0; i < form.Memo2->lineCount(); ++i)
+        phrases << form.Memo2->line(i);
+    QStringList out;
+    for (const EngineCall &call : calls) {
+        if (call.method == "Select") {
+            out << QStringLiteral("Select(%1)").arg(call.argument.toInt());
+            continue;
+        }
+        const QString text = call.argument.toString();
+        if (text == verse)
+            out << QStringLiteral("Speak(verse)");
+        else if (phrases.contains(text))
+            out << QStringLiteral("Speak(phrase)");
+        else
+            out << QStringLiteral("Speak(%1)").arg(text);
+    }
+    return out;
+}
+
+} // namespace
+
+void TestSpeech::init()
+{
+    m_seams = std::make_unique<RecordedSeams>();
+}
+
+void TestSpeech::cleanup()
+{
+    m_seams.reset();
+}
+
+void TestSpeech::startUpGreetsWithTheCurrentVoice()
+{
+    TForm1 form;
+    // Before the window shows: the greeting alone, no voice chosen for it.
+    QVERIFY(!form.isVisible());
+    QCOMPARE(m_seams->calls(), (std::vector<EngineCall>{{QStringLiteral("Speak"), greeting}}));
+    QVERIFY(form.SpeechControl);
+    QVERIFY(form.SpeechControl->parent() == &form);
+    QVERIFY(m_seams->boxes().empty());
+}
+
+void TestSpeech::commandCalls_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("verse");
+    QTest::addColumn<bool>("twoWindows");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString stanza = oneginText(4);
+    QTest::newRow("Прочитать [жен]: female voice, whole first pane")
+        << "N9" << stanza << false << QStringList{"Select(1)", "Speak(verse)"};
+    QTest::newRow("Прочитать [муж]: male voice, whole first pane")
+        << "N15" << stanza << false << QStringList{"Select(2)", "Speak(verse)"};
+    QTest::newRow("Прочитать и похвалить: reading, then praise in the male voice")
+        << "N81" << stanza << false
+        << QStringList{"Select(1)", "Speak(verse)", "Select(2)", "Speak(phrase)"};
+    QTest::newRow("Прочитать [жен] with an empty first pane speaks an empty text")
+        << "N9" << "" << false << QStringList{"Select(1)", "Speak(verse)"};
+    QTest::newRow("Прочитать [муж] in two-window mode reads the first pane only")
+        << "N15" << stanza << true << QStringList{"Select(2)", "Speak(verse)"};
+    QTest::newRow("reading keeps every line break, the empty and the last one too")
+        << "N9" << "раз\n\nдва\n" << false << QStringList{"Select(1)", "Speak(verse)"};
+    QTest::newRow("reading keeps spaces and long lines as they stand")
+        << "N15" << "  " + QString(5000, QChar(0x0416)) + "  \nб" << false
+        << QStringList{"Select(2)", "Speak(verse)"};
+}
+
+void TestSpeech::commandCalls()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, verse);
+    QFETCH(bool, twoWindows);
+    QFETCH(QStringList, expected);
+
+    TForm1 form;
+    QVERIFY(showAndActivate(form));
+    if (twoWindows) {
+        form.N12->trigger();
+        QVERIFY(form.TwoWindows);
+        form.RichEdit3->setPlainText(QStringLiteral("второй текст"));
+    }
+    form.RichEdit1->setPlainText(verse);
+    m_seams->calls().clear();
+
+    commandAction(form, command)->trigger();
+    QCOMPARE(describe(m_seams->calls(), verse, form), expected);
+    QVERIFY(m_seams->boxes().empty());
+
+    // Praise draws its voice too: over many clicks both voices and a phrase each time.
+    if (command == "N9") {
+        QStringList voices;
+        for (int i = 0; i < 100; ++i) {
+            m_seams->calls().clear();
+            form.N10->trigger();
+            const QStringList calls = describe(m_seams->calls(), verse, form);
+            QCOMPARE(calls.size(), 2);
+            QCOMPARE(calls[1], QStringLiteral("Speak(phrase)"));
+            voices << calls[0];
+        }
+        voices.removeDuplicates();
+        voices.sort();
+        QCOMPARE(voices, (QStringList{"Select(1)", "Select(2)"}));
+    }
+}
+
+void TestSpeech::withoutEngine_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Прочитать [жен] does nothing") << "N9";
+    QTest::newRow("Прочитать [муж] does nothing") << "N15";
+    QTest::newRow("Похвалить does nothing") << "N10";
+    QTest::newRow("Прочитать и похвалить does nothing") << "N81";
+}
+
+void TestSpeech::withoutEngine()
+{
+    QFETCH(QString, command);
+    m_seams->failEngineCreation(true);
+
+    TForm1 form;
+    // One box, before the window shows, owned by it.
+    QCOMPARE(m_seams->boxes().size(), size_t(1));
+    const MessageBox::Request box = m_seams->boxes().front();
+    QCOMPARE(box.text, QStringLiteral("установите Speech API"));
+    QCOMPARE(box.caption, QStringLiteral("ошибка"));
+    QVERIFY(box.owner == &form);
+    QVERIFY(!form.isVisible());
+    QVERIFY(!form.SpeechControl);
+
+    // The window then counts.
+    QVERIFY(showAndActivate(form));
+    form.RichEdit1->setPlainText(QStringLiteral("Мой дядя самых честных правил,\nКогда не в шутку занемог,"));
+    form.N5->trigger();
+    QCOMPARE(form.RichEdit2->line(0).trimmed(), QStringLiteral("9"));
+    QCOMPARE(form.RichEdit2->line(1).trimmed(), QStringLiteral("8"));
+
+    // And the speech commands have nothing to call.
+    commandAction(form, command)->trigger();
+    QVERIFY(m_seams->calls().empty());
+    QCOMPARE(m_seams->boxes().size(), size_t(1));
+    QVERIFY(!form.SpeechControl);
+    form.close();
+    QVERIFY(!form.SpeechControl);
+}
+
+void TestSpeech::greetingFailureKeepsTheEngine()
+{
+    FailingFactory factory;
+    factory.behaviour->failSpeak = true;
+    TForm1 form;
+    QCOMPARE(m_seams->boxes().size(), size_t(1));
+    QCOMPARE(m_seams->boxes().front().text, QStringLiteral("установите Speech API"));
+    QCOMPARE(m_seams->boxes().front().caption, QStringLiteral("ошибка"));
+    QVERIFY(form.SpeechControl);
+
+    // The later commands use the engine that was kept.
+    factory.behaviour->failSpeak = false;
+    form.RichEdit1->setPlainText(QStringLiteral("стих"));
+    form.N9->trigger();
+    QCOMPARE(factory.behaviour->calls,
+             (std::vector<EngineCall>{{QStringLiteral("Speak"), greeting},
+                                      {QStringLiteral("Select"), 1},
+                                      {QStringLiteral("Speak"), QStringLiteral("стих")}}));
+    QCOMPARE(m_seams->boxes().size(), size_t(1));
+}
+
+void TestSpeech::engineFailureInCommandReachesErrorReport()
+{
+    FailingFactory factory;
+    TForm1 form;
+    QVERIFY(showAndActivate(form));
+    factory.behaviour->failSelect = true;
+    factory.behaviour->calls.clear();
+
+    form.N15->trigger();
+    // The failure ends the handler: no text after the failed voice.
+    QCOMPARE(factory.behaviour->calls, (std::vector<EngineCall>{{QStringLiteral("Select"), 2}}));
+    QCOMPARE(m_seams->boxes().size(), size_t(1));
+    QCOMPARE(m_seams->boxes().front().text, QStringLiteral("голос не выбран"));
+    QCOMPARE(m_seams->boxes().front().caption, QCoreApplication::applicationName());
+    QVERIFY(m_seams->boxes().front().owner == &form);
+
+    // The program goes on.
+    factory.behaviour->failSelect = false;
+    form.N9->trigger();
+    QCOMPARE(factory.behaviour->calls.size(), size_t(3));
+}
+
+void TestSpeech::closeFreesTheEngine()
+{
+    FailingFactory factory;
+    TForm1 form;
+    QVERIFY(showAndActivate(form));
+    QPointer<TAxControl> control = form.SpeechControl;
+    QVERIFY(control);
+    form.N2->trigger();
+    QVERIFY(!form.SpeechControl);
+    QVERIFY(!control);
+    QVERIFY(factory.behaviour->destroyed);
+}
+
+void TestSpeech::unknownClassIsRefused()
+{
+    // The system's own engines, not the recording one.
+    m_seams.reset();
+    QVERIFY_THROWS_EXCEPTION(Failure, TAxControl(nullptr, QUuid::createUuid()));
+}
+
+QTEST_MAIN(TestSpeech)
+#include "tst_speech.moc"
