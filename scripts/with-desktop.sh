@@ -9,12 +9,31 @@ set -euo pipefail
 
 workdir=$(mktemp -d "${TMPDIR:-/tmp}/ladomer-desktop.XXXXXX")
 pids=()
+# A speech service that the command autospawned runs detached from it, with its
+# pid file and socket in the private runtime directory; it goes first, while
+# its sound server is still there, and only if that pid is the service of
+# this desktop (its socket path names the runtime directory).
+stop_speech_service() {
+  local pidfile="$workdir/runtime/speech-dispatcher/pid/speech-dispatcher.pid" pid
+  [ -f "$pidfile" ] || return 0
+  pid=$(cat "$pidfile" 2>/dev/null) || return 0
+  [[ "$pid" =~ ^[0-9]+$ ]] || return 0
+  tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "$workdir/runtime/" || return 0
+  kill "$pid" 2>/dev/null || return 0
+  # It can hang on SIGTERM while it speaks.
+  for _ in $(seq 20); do
+    # Gone, or a zombie that nothing here reaps.
+    { [ -d "/proc/$pid" ] && ! grep -q '^State:.*Z' "/proc/$pid/status" 2>/dev/null; } || return 0
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+}
 cleanup() {
   local status=$?
+  stop_speech_service
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   [ -n "${PULSE_PID:-}" ] && kill "$PULSE_PID" 2>/dev/null || true
-  pkill -u "$(id -u)" -f "speech-dispatcher.*$workdir" 2>/dev/null || true
   rm -rf "$workdir"
   exit "$status"
 }
@@ -35,6 +54,8 @@ export DISPLAY=":$(head -n1 "$workdir/display")"
 # service put their sockets here, away from any real session.
 export XDG_RUNTIME_DIR="$workdir/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# The speech client library would follow this to a service outside the desktop.
+unset SPEECHD_ADDRESS
 export HOME_FOR_TESTS="$workdir/home"
 mkdir -p "$HOME_FOR_TESTS"
 

@@ -23,9 +23,9 @@
 
 namespace {
 
-// Autospawning the service takes well under a second; a service that has not
-// answered by then is hung.
-constexpr auto openTimeout = std::chrono::seconds(10);
+// Autospawning the service takes well under a second; one that has not
+// answered in several is hung (it can be, while it shuts down).
+constexpr auto openTimeout = std::chrono::seconds(5);
 // How long closing waits for the engine's thread before leaving it behind.
 constexpr auto closeTimeout = std::chrono::seconds(3);
 
