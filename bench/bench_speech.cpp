@@ -1,0 +1,188 @@
+// Speech: start-up to the window being shown, with the speech service already
+// running and with the service autospawned, against a bare window of the same
+// size; and how long Speak and "Прочитать [жен]" take to return with a
+// 100,000-line text. Run inside scripts/with-desktop.sh: it starts and stops
+// the speech service of that private desktop.
+#include "BenchSupport.h"
+
+#include "app/MessageBox.h"
+#include "app/Pane.h"
+#include "app/Unit1.h"
+#include "speech/axControl.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QProcess>
+#include <QThread>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+QString serviceDir()
+{
+    return qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/speech-dispatcher");
+}
+
+QString socketPath()
+{
+    return serviceDir() + QStringLiteral("/speechd.sock");
+}
+
+bool serviceAnswers()
+{
+    const QByteArray path = QFile::encodeName(socketPath());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+    const bool answered = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return answered;
+}
+
+bool processGone(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    return !status.open(QIODevice::ReadOnly) || status.readAll().contains("State:\tZ");
+}
+
+// Stops the service this benchmark autospawned, found by its pid file.
+void stopAutospawnedService()
+{
+    QFile file(serviceDir() + QStringLiteral("/pid/speech-dispatcher.pid"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const pid_t pid = file.readAll().trimmed().toInt();
+    if (pid <= 0 || processGone(pid))
+        return;
+    // The service can hang on SIGTERM while it speaks.
+    ::kill(pid, SIGTERM);
+    QDeadlineTimer deadline(2000);
+    while (!processGone(pid) && !deadline.hasExpired())
+        QThread::msleep(10);
+    ::kill(pid, SIGKILL);
+    while (!processGone(pid))
+        QThread::msleep(10);
+}
+
+void waitUntilExposed(QWidget &window)
+{
+    while (!window.windowHandle() || !window.windowHandle()->isExposed())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+double startUpSeconds(int runs, const std::function<void()> &prepare)
+{
+    return Bench::medianSeconds(runs, prepare, [] {
+        TForm1 form;
+        form.show();
+        waitUntilExposed(form);
+    });
+}
+
+void fail(const char *what)
+{
+    std::fprintf(stderr, "bench_speech: %s\n", what);
+    std::exit(1);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    if (qEnvironmentVariableIsEmpty("LADOMER_DESKTOP_DIR"))
+        fail("run inside scripts/with-desktop.sh: it starts and stops a speech service of its own");
+
+    int boxes = 0;
+    MessageBox::setPresenter([&boxes](const MessageBox::Request &request) {
+        ++boxes;
+        std::fprintf(stderr, "box: %s\n", qPrintable(request.text));
+    });
+
+    const int runs = 7;
+    const double frame = 1.0 / 60;
+
+    const double bare = Bench::medianSeconds(runs, [] {}, [] {
+        QMainWindow window;
+        window.resize(620, 326);
+        window.show();
+        waitUntilExposed(window);
+    });
+
+    // Autospawn: no service before each start.
+    const double autospawned = startUpSeconds(runs, [] { stopAutospawnedService(); });
+    stopAutospawnedService();
+
+    QProcess service;
+    service.start(QStringLiteral("speech-dispatcher"),
+                  {QStringLiteral("--run-single"), QStringLiteral("--timeout"), QStringLiteral("0"),
+                   QStringLiteral("--communication-method"), QStringLiteral("unix_socket"),
+                   QStringLiteral("--socket-path"), socketPath()});
+    if (!service.waitForStarted())
+        fail("speech-dispatcher did not start");
+    QDeadlineTimer ready(10000);
+    while (!serviceAnswers() && !ready.hasExpired())
+        QThread::msleep(10);
+    if (!serviceAnswers())
+        fail("speech-dispatcher does not answer on its socket");
+    const double running = startUpSeconds(runs, [] {});
+
+    std::printf("start-up to the window shown (median of %d):\n", runs);
+    std::printf("  bare window of the same size      %8.1f ms\n", bare * 1e3);
+    std::printf("  speech service already running     %8.1f ms  (%.1fx bare)\n", running * 1e3,
+                running / bare);
+    std::printf("  speech service autospawned         %8.1f ms  (%.1fx bare)\n", autospawned * 1e3,
+                autospawned / bare);
+
+    // A long text: Speak hands it over and returns; the service takes seconds
+    // to accept it, on the engine's own thread.
+    const int lines = 100000;
+    const QString text = Bench::verse(lines);
+    {
+        TAxControl control(nullptr, TAxControl::speechServiceClassId());
+        QElapsedTimer timer;
+        timer.start();
+        control.Speak(text);
+        const double speak = timer.nsecsElapsed() / 1e9;
+        std::printf("Speak of a %d-line text (%lld characters) returns in %.3f ms  (%.4f of a frame)\n",
+                    lines, static_cast<long long>(text.size()), speak * 1e3, speak / frame);
+    }
+    {
+        TForm1 form;
+        form.show();
+        waitUntilExposed(form);
+        form.RichEdit1->setPlainText(text);
+        QElapsedTimer timer;
+        timer.start();
+        form.N9->trigger();
+        const double read = timer.nsecsElapsed() / 1e9;
+        std::printf("\"Прочитать [жен]\" on a %d-line pane returns in %.3f ms  (%.2f of a frame)\n", lines,
+                    read * 1e3, read / frame);
+        timer.restart();
+        form.close();
+        std::printf("closing while the service still takes that text in: %.1f ms\n",
+                    timer.nsecsElapsed() / 1e6);
+    }
+
+    service.terminate();
+    service.waitForFinished();
+    if (boxes)
+        fail("the speech service failed during the benchmark");
+    return 0;
+}
