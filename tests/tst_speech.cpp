@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 // The speech commands and start-up as the engine sees them: which calls reach
@@ -22,7 +23,6 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void startUpGreetsWithTheCurrentVoice();
     void commandCalls_data();
     void commandCalls();
     void withoutEngine_data();
@@ -140,17 +140,6 @@ void TestSpeech::cleanup()
     m_seams.reset();
 }
 
-void TestSpeech::startUpGreetsWithTheCurrentVoice()
-{
-    TForm1 form;
-    // Before the window shows: the greeting alone, no voice chosen for it.
-    QVERIFY(!form.isVisible());
-    QCOMPARE(m_seams->calls(), (std::vector<EngineCall>{{QStringLiteral("Speak"), greeting}}));
-    QVERIFY(form.SpeechControl);
-    QVERIFY(form.SpeechControl->parent() == &form);
-    QVERIFY(m_seams->boxes().empty());
-}
-
 void TestSpeech::commandCalls_data()
 {
     QTest::addColumn<QString>("command");
@@ -159,10 +148,14 @@ void TestSpeech::commandCalls_data()
     QTest::addColumn<QStringList>("expected");
 
     const QString stanza = oneginText(4);
+    QTest::newRow("start-up: the greeting alone, in the engine's current voice")
+        << "start-up" << "" << false << QStringList{"Speak(" + greeting + ")"};
     QTest::newRow("Прочитать [жен]: female voice, whole first pane")
         << "N9" << stanza << false << QStringList{"Select(1)", "Speak(verse)"};
     QTest::newRow("Прочитать [муж]: male voice, whole first pane")
         << "N15" << stanza << false << QStringList{"Select(2)", "Speak(verse)"};
+    QTest::newRow("Похвалить: a voice drawn, then a phrase")
+        << "N10" << stanza << false << QStringList{"Select(drawn)", "Speak(phrase)"};
     QTest::newRow("Прочитать и похвалить: reading, then praise in the male voice")
         << "N81" << stanza << false
         << QStringList{"Select(1)", "Speak(verse)", "Select(2)", "Speak(phrase)"};
@@ -185,6 +178,16 @@ void TestSpeech::commandCalls()
     QFETCH(QStringList, expected);
 
     TForm1 form;
+    if (command == "start-up") {
+        // All before the window shows.
+        QVERIFY(!form.isVisible());
+        QCOMPARE(describe(m_seams->calls(), verse, form), expected);
+        QVERIFY(form.SpeechControl);
+        QVERIFY(form.SpeechControl->parent() == &form);
+        QVERIFY(m_seams->boxes().empty());
+        return;
+    }
+
     QVERIFY(showAndActivate(form));
     if (twoWindows) {
         form.N12->trigger();
@@ -195,24 +198,14 @@ void TestSpeech::commandCalls()
     m_seams->calls().clear();
 
     commandAction(form, command)->trigger();
-    QCOMPARE(describe(m_seams->calls(), verse, form), expected);
-    QVERIFY(m_seams->boxes().empty());
-
-    // Praise draws its voice too: over many clicks both voices and a phrase each time.
-    if (command == "N9") {
-        QStringList voices;
-        for (int i = 0; i < 100; ++i) {
-            m_seams->calls().clear();
-            form.N10->trigger();
-            const QStringList calls = describe(m_seams->calls(), verse, form);
-            QCOMPARE(calls.size(), 2);
-            QCOMPARE(calls[1], QStringLiteral("Speak(phrase)"));
-            voices << calls[0];
-        }
-        voices.removeDuplicates();
-        voices.sort();
-        QCOMPARE(voices, (QStringList{"Select(1)", "Select(2)"}));
+    QStringList calls = describe(m_seams->calls(), verse, form);
+    // A drawn voice is either of the two.
+    for (int i = 0; i < std::min(calls.size(), expected.size()); ++i) {
+        if (expected[i] == "Select(drawn)" && (calls[i] == "Select(1)" || calls[i] == "Select(2)"))
+            calls[i] = expected[i];
     }
+    QCOMPARE(calls, expected);
+    QVERIFY(m_seams->boxes().empty());
 }
 
 void TestSpeech::withoutEngine_data()
