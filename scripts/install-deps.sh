@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev libgl-dev
   libspeechd-dev libspeechd2 speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
   fonts-liberation
+  librsvg2-bin
 )
 if [ "$mode" = test ]; then
   packages+=(
