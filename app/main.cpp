@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <csignal>
 
@@ -13,6 +14,8 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ладомер"));
     QGuiApplication::setDesktopFileName(QStringLiteral("ladomer"));
+    // The icon installed into the hicolor theme; none when run from the build tree.
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("ladomer")));
 
     TForm1 Form1;
     Form1.show();
