@@ -1,0 +1,322 @@
+#!/usr/bin/python3
+"""Ладомер as a user meets it: the built program itself, started on the private
+test desktop (scripts/with-desktop.sh) and driven only from outside, through
+the accessibility bus as a screen reader would, with real mouse clicks and keys,
+the real X11 clipboard and the sound that reaches the speakers.
+
+    e2e_ladomer.py --program build/ladomer [--screenshot docs/screenshot.png]
+                   [--verse tests/data/onegin.txt] [--failure-shot DIR]
+"""
+
+import argparse
+import os
+import sys
+import tempfile
+import time
+import traceback
+import subprocess
+
+import desktop
+from desktop import StepFailed
+from gi.repository import Atspi
+
+TITLE = "ЛадомеР"
+APP_NAME = "Ладомер"
+VOWELS = set("аеёиоуыэюяАЕЁИОУЫЭЮЯ")
+
+HELP_LINES = [
+    "В правую часть окна скопируйте текст, щелкните \"Подсчитать\". В левой части",
+    "появится количество слогов в каждой строке.",
+    "Для прослушивания стиха выберите соответствующий режим в меню.",
+]
+# Every menu item of the window, by the caption a screen reader speaks.
+MENU_CAPTIONS = [
+    "Два окна", "Вкл", "Откл", "Подсчитать слоги", "Прочитать", "Прочитать [жен]",
+    "Прочитать [муж]", "-" * 21, "Прочитать и похвалить 8-)", "Похвалить  8-)",
+    "Очистить окно", "Очистить", "Помошь", "Помощь", "О программе", "Выход",
+]
+PANES = ["Текст", "Слоги", "Текст 2", "Слоги 2", "Справка"]
+
+# A second verse whose counts are known by heart.
+SECOND_VERSE = "Мороз и солнце; день чудесный!\nЕщё ты дремлешь, друг прелестный —\nПора, красавица, проснись:"
+SECOND_COUNTS = ["9", "9", "8"]
+COUPLET = "Мой дядя самых честных правил,\nКогда не в шутку занемог"
+# One long phrase: hearing it, not a short built-in one, shows the file was read.
+PRAISE = "Ваши стихи звучат как музыка, продолжайте в том же духе !"
+
+
+def counts(verse):
+    """The count pane a verse should get: each line's vowels, blank lines empty."""
+    result = []
+    for line in verse.split("\n"):
+        trimmed = line.strip("".join(map(chr, range(33))))
+        result.append(str(sum(ch in VOWELS for ch in trimmed)) if trimmed else "")
+    return result
+
+
+class Session:
+    def __init__(self, args):
+        self.args = args
+        self.passed = 0
+        self.workdir = tempfile.TemporaryDirectory(prefix="ladomer-e2e-")
+        with open(os.path.join(self.workdir.name, "pohvala.txt"), "wb") as praise:
+            praise.write(PRAISE.encode("cp1251") + b"\r\n")
+        with open(args.verse, encoding="utf-8") as source:
+            lines = source.read().split("\n")
+        # The dedication and the first stanzas: blank lines, a heading, Latin
+        # letters, more lines than the panes show.
+        self.verse = "\n".join(lines[6:56])
+        self.sound = None
+        self.program = None
+
+    def start(self):
+        self.sound = desktop.SoundMonitor()
+        desktop.announce_screen_reader()
+        self.started = self.sound.now()
+        self.program = subprocess.Popen([self.args.program], cwd=self.workdir.name)
+        self.app = desktop.application(APP_NAME)
+
+        # Without a speech service the program says so in a box before its
+        # window shows.
+        def window_or_box():
+            for node in desktop.walk(self.app):
+                if node.get_name() == "ошибка" and desktop.is_showing(node):
+                    raise StepFailed("the program shows \"установите Speech API\": it reached no speech service")
+                if node.get_role() == Atspi.Role.FRAME and node.get_name() == TITLE and desktop.is_showing(node):
+                    return node
+            return None
+        self.window = desktop.wait_until(f"window \"{TITLE}\"", window_or_box, 15.0)
+        self.menubar = desktop.find(self.window, "", Atspi.Role.MENU_BAR)
+
+    def close(self):
+        if self.program and self.program.poll() is None:
+            self.program.terminate()
+            self.program.wait()
+        if self.sound:
+            self.sound.close()
+        desktop.release_clipboard()
+        self.workdir.cleanup()
+
+    def step(self, name, action):
+        started = time.monotonic()
+        action()
+        self.passed += 1
+        print(f"ok   {name} ({time.monotonic() - started:.1f} s)", flush=True)
+
+    # Helpers in the user's terms ------------------------------------------
+
+    def pane(self, name):
+        return desktop.find(self.window, name, Atspi.Role.TEXT, showing=False)
+
+    def text(self, name):
+        return desktop.text_of(self.pane(name))
+
+    def wait_text(self, name, expected, timeout=5.0):
+        try:
+            desktop.wait_until(f"pane \"{name}\"", lambda: self.text(name) == expected, timeout)
+        except StepFailed:
+            raise StepFailed(f"pane \"{name}\" holds {self.text(name)!r}, expected {expected!r}") from None
+
+    def wait_counts(self, name, verse_counts):
+        def probe():
+            lines = self.text(name).split("\n")
+            return (lines[:len(verse_counts)] == verse_counts
+                    and all(not line for line in lines[len(verse_counts):]))
+        try:
+            desktop.wait_until(f"counts in \"{name}\"", probe, 5.0)
+        except StepFailed:
+            got = self.text(name).split("\n")
+            for i, (want, have) in enumerate(zip(verse_counts, got)):
+                if want != have:
+                    raise StepFailed(f"\"{name}\" line {i}: {have!r}, expected {want!r}") from None
+            raise
+
+    def menu(self, *path):
+        """Chooses a menu bar entry, then the items of its submenus, by caption."""
+        desktop.click_on(desktop.find(self.menubar, path[0], Atspi.Role.MENU_ITEM))
+        for caption in path[1:]:
+            item = desktop.find(self.app, caption, Atspi.Role.MENU_ITEM)
+            desktop.wait_until(f"menu item \"{caption}\" placed",
+                               lambda: desktop.extents(item)[1] > 0, 3.0)
+            desktop.click_on(item)
+
+    def paste_through_context_menu(self):
+        x, y, w, h = desktop.extents(self.pane("Текст"))
+        with desktop.PopupWatch() as popups:
+            desktop.click(x + w // 2, y + h // 2, button=3)
+            desktop.click_on(popups.item("Вставить"))
+
+    def hear(self, what, action, timeout=15.0):
+        """Runs action and returns the start and the end of the speech it caused."""
+        since = self.sound.now()
+        action()
+        onset = self.sound.wait_for_sound(since, timeout, what)
+        end = self.sound.wait_for_silence(onset, 0.8, 30.0, what)
+        return onset, end
+
+    def aligned(self, what):
+        """The line both panes of the first pair show at their top, once they
+        show the same one and the scroll handler left both carets on one line."""
+        text, count = self.pane("Текст"), self.pane("Слоги")
+        tops = desktop.top_line(text), desktop.top_line(count)
+        carets = desktop.caret_line(text), desktop.caret_line(count)
+        if tops[0] != tops[1]:
+            raise StepFailed(f"{what}: the verse shows line {tops[0]} at the top, its counts line {tops[1]}")
+        if carets[0] != carets[1]:
+            raise StepFailed(f"{what}: caret on line {carets[0]} of the verse, on line {carets[1]} of the counts")
+        return tops[0]
+
+    # The steps -------------------------------------------------------------
+
+    def greeting(self):
+        onset = self.sound.wait_for_sound(self.started, 20.0, "greeting")
+        self.sound.wait_for_silence(onset, 0.8, 10.0, "greeting")
+
+    def reachable(self):
+        missing = [c for c in MENU_CAPTIONS if not desktop.find_all(self.window, c, Atspi.Role.MENU_ITEM)]
+        missing += [p for p in PANES if not desktop.find_all(self.window, p, Atspi.Role.TEXT)]
+        if missing:
+            raise StepFailed(f"not on the accessibility bus: {missing}")
+
+    def paste(self):
+        desktop.set_clipboard(self.verse)
+        self.paste_through_context_menu()
+        self.wait_text("Текст", self.verse)
+
+    def count(self):
+        self.menu("Подсчитать слоги")
+        self.wait_counts("Слоги", counts(self.verse))
+        if self.args.screenshot:
+            desktop.screenshot(TITLE, self.program.pid, self.args.screenshot)
+
+    def clipboard(self):
+        desktop.wait_until("the counted verse on the clipboard",
+                           lambda: desktop.clipboard() == self.verse, 3.0)
+
+    def scroll_bar(self):
+        bar = desktop.find(self.window, "Прокрутка", Atspi.Role.SCROLL_BAR)
+        x, y, w, h = desktop.extents(bar)
+        desktop.click(x + w // 2, y + h - w // 2, repeat=30)   # the arrow at its foot
+        desktop.wait_until("the scroll bar moved", lambda: desktop.value_of(bar) >= 20, 5.0)
+        self.top = desktop.wait_until("the panes moved",
+                                      lambda: self.aligned("scroll bar") or None, 5.0)
+
+    def wheel(self):
+        bar = desktop.find(self.window, "Прокрутка", Atspi.Role.SCROLL_BAR)
+        before = desktop.value_of(bar)
+        x, y, w, h = desktop.extents(self.pane("Текст"))
+        desktop.click(x + w // 2, y + h // 2, button=5, repeat=4)   # wheel down
+        desktop.wait_until("the wheel moved the scroll bar", lambda: desktop.value_of(bar) > before, 5.0)
+        desktop.wait_until("the wheel moved the panes", lambda: self.aligned("wheel") > self.top, 5.0)
+
+    def two_windows(self):
+        self.menu("Два окна", "Вкл")
+        second = desktop.find(self.window, "Текст 2", Atspi.Role.TEXT)
+        desktop.find(self.window, "Слоги 2", Atspi.Role.TEXT)
+        desktop.set_clipboard(SECOND_VERSE)
+        desktop.click_on(second)
+        desktop.keys("ctrl+v")
+        self.wait_text("Текст 2", SECOND_VERSE)
+        self.menu("Подсчитать слоги")
+        self.wait_counts("Слоги", counts(self.verse))
+        self.wait_counts("Слоги 2", SECOND_COUNTS)
+        self.menu("Два окна", "Откл")
+        desktop.wait_until("the second pair hidden",
+                           lambda: not desktop.is_showing(self.pane("Текст 2")), 5.0)
+
+    def information(self):
+        # A line break after the last line is the pane's own matter.
+        def lines():
+            return self.text("Справка").removesuffix("\n").split("\n")
+        self.menu("Помошь", "Помощь")
+        desktop.wait_until("the help text", lambda: lines() == HELP_LINES, 5.0)
+        self.menu("Помошь", "О программе")
+        desktop.wait_until("the About text",
+                           lambda: len(lines()) == 3 and lines()[:2] == [TITLE, "Программа в помощь поэту"], 5.0)
+
+    def read_aloud(self):
+        pane = self.pane("Текст")
+        desktop.click_on(pane)
+        desktop.keys("ctrl+a")
+        desktop.set_clipboard(COUPLET)
+        self.paste_through_context_menu()
+        self.wait_text("Текст", COUPLET)
+        female = self.hear("Прочитать [жен]", lambda: self.menu("Прочитать", "Прочитать [жен]"))
+        male = self.hear("Прочитать [муж]", lambda: self.menu("Прочитать", "Прочитать [муж]"))
+        female_pitch, male_pitch = self.sound.pitch(*female), self.sound.pitch(*male)
+        print(f"     female voice {female_pitch:.0f} Hz for {female[1] - female[0]:.1f} s, "
+              f"male voice {male_pitch:.0f} Hz for {male[1] - male[0]:.1f} s")
+        if female_pitch < 1.25 * male_pitch:
+            raise StepFailed(f"the female voice ({female_pitch:.0f} Hz) is not higher than "
+                             f"the male one ({male_pitch:.0f} Hz)")
+
+    def praise(self):
+        onset, end = self.hear("Похвалить", lambda: self.menu("Прочитать", "Похвалить  8-)"))
+        print(f"     praise spoken for {end - onset:.1f} s")
+        # The built-in phrases ("браво !" and the like) take about a second.
+        if end - onset < 2.5:
+            raise StepFailed(f"praise lasted {end - onset:.1f} s: a built-in phrase, not pohvala.txt's")
+
+    def clear(self):
+        self.menu("Очистить окно", "Очистить")
+        for name in ["Текст", "Слоги", "Текст 2", "Слоги 2"]:
+            self.wait_text(name, "")
+
+    def exit(self):
+        self.menu("Выход")
+        try:
+            status = self.program.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            raise StepFailed("the program is still running 10 s after \"Выход\"") from None
+        if status != 0:
+            raise StepFailed(f"the program ended with status {status}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--verse", default=os.path.join(os.path.dirname(__file__), "..", "data", "onegin.txt"))
+    parser.add_argument("--screenshot")
+    parser.add_argument("--failure-shot", default=tempfile.gettempdir())
+    args = parser.parse_args()
+    args.program = os.path.abspath(args.program)
+
+    session = Session(args)
+    steps = [
+        ("program started, its window on the accessibility bus", session.start),
+        ("greeting heard", session.greeting),
+        ("every menu item and pane on the accessibility bus", session.reachable),
+        ("verse pasted through the context menu", session.paste),
+        ("syllables counted and read back", session.count),
+        ("counted verse on the clipboard", session.clipboard),
+        ("scroll bar keeps the panes aligned", session.scroll_bar),
+        ("wheel keeps the panes aligned", session.wheel),
+        ("two windows counted, then switched off", session.two_windows),
+        ("help and About shown", session.information),
+        ("read aloud in a female and a male voice", session.read_aloud),
+        ("praise from pohvala.txt spoken", session.praise),
+        ("all panes cleared", session.clear),
+        ("\"Выход\" ends the program with status 0", session.exit),
+    ]
+    failed = 0
+    try:
+        for name, action in steps:
+            try:
+                session.step(name, action)
+            except Exception as error:  # noqa: BLE001 - any failure ends the scenario
+                failed = 1
+                print(f"FAIL {name}: {error}", flush=True)
+                if not isinstance(error, StepFailed):
+                    traceback.print_exc()
+                shot = os.path.join(args.failure_shot, "e2e-failure.png")
+                subprocess.run(["import", "-window", "root", shot], check=False)
+                print(f"     screen at the failure: {shot}")
+                break
+    finally:
+        session.close()
+    print(f"e2e: {session.passed} passed, {failed} failed, {len(steps) - session.passed - failed} skipped")
+    return failed
+
+
+if __name__ == "__main__":
+    sys.exit(main())
