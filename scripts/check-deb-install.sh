@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Builds Ладомер's Debian package and installs it with apt into a clean Debian 12
+# (a minimal debootstrap in a temporary folder), then starts the installed
+# program there, twice: without the recommended speech packages (it must show
+# "установите Speech API" and run on), and with them (its main window must
+# appear). The program inside draws on an X server of this machine.
+# Run by hand as root; it needs Debian's mirror and takes a few minutes.
+#
+#   scripts/check-deb-install.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=${1:-build}
+
+[ "$(id -u)" -eq 0 ] || { echo "check-deb-install: run as root (debootstrap, chroot)" >&2; exit 1; }
+command -v debootstrap >/dev/null || apt-get install -y -qq --no-install-recommends debootstrap
+scripts/install-deps.sh test
+
+scripts/build.sh "$dir"
+(cd "$dir" && cpack -G DEB >/dev/null)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/CMakeCache.txt")
+deb="$dir/ladomer_${version}_$(dpkg --print-architecture).deb"
+[ -f "$deb" ] || { echo "check-deb-install: no package $deb" >&2; exit 1; }
+echo "== package $deb"
+dpkg-deb --field "$deb" Depends Recommends
+
+root=$(mktemp -d /tmp/ladomer-bookworm.XXXXXX)
+xvfb_pid=
+cleanup() {
+  local status=$?
+  # Whatever still runs inside the chroot was started by this script.
+  for proc in /proc/[0-9]*; do
+    [ "$(readlink "$proc/root" 2>/dev/null)" = "$root" ] && kill "${proc#/proc/}" 2>/dev/null || true
+  done
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  for mount in tmp/.X11-unix dev/pts dev proc; do
+    mountpoint -q "$root/$mount" && umount -l "$root/$mount" || true
+  done
+  rm -rf --one-file-system "$root"
+  exit "$status"
+}
+trap cleanup EXIT INT TERM
+
+echo "== debootstrap bookworm (minbase) into $root"
+debootstrap --variant=minbase bookworm "$root" >"$root.log" 2>&1 || { tail -n 30 "$root.log"; exit 1; }
+rm -f "$root.log"
+mount -t proc proc "$root/proc"
+mount --bind /dev "$root/dev"
+mount --bind /dev/pts "$root/dev/pts"
+cp "$deb" "$root/tmp/ladomer.deb"
+in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"; }
+
+# An X server of this machine, its socket shared into the chroot.
+exec 3<> "$root/tmp/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$root/tmp/display" ] && break; sleep 0.05; done
+display=":$(head -n1 "$root/tmp/display")"
+mkdir -p "$root/tmp/.X11-unix"
+mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
+
+# Starts the installed program inside the chroot, waits for its window with
+# the given title and saves a picture of the screen. With "ошибка" first, the
+# message box must come, and after its OK the main window.
+wait_window() {
+  local title=$1 pid=$2
+  for _ in $(seq 200); do
+    DISPLAY=$display xdotool search --name "^$title\$" 2>/dev/null | head -n 1 | grep . && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "check-deb-install: no window \"$title\"; the program said:" >&2
+  cat "$root/tmp/ladomer.log" >&2
+  return 1
+}
+start_installed() {
+  local picture=$1 pid box geometry
+  shift
+  chroot "$root" env -i PATH=/usr/bin:/bin HOME=/root LANG=C.UTF-8 DISPLAY="$display" \
+    sh -c 'cd /tmp && exec ladomer' >"$root/tmp/ladomer.log" 2>&1 &
+  pid=$!
+  if [ "${1:-}" = "ошибка" ]; then
+    box=$(wait_window "ошибка" "$pid")
+    echo "message box \"ошибка\" shown"
+    DISPLAY=$display import -window root "${picture%.png}-box.png" 2>/dev/null || true
+    # No window manager here: the keyboard goes to the window under the pointer.
+    eval "$(DISPLAY=$display xdotool getwindowgeometry --shell "$box")"
+    DISPLAY=$display xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) sleep 0.2 key Return
+  fi
+  wait_window "ЛадомеР" "$pid" >/dev/null
+  sleep 1
+  DISPLAY=$display import -window root "$picture" 2>/dev/null || true
+  if [ "${1:-}" != "ошибка" ] && DISPLAY=$display xdotool search --name "^ошибка\$" >/dev/null 2>&1; then
+    echo "check-deb-install: \"ошибка\" shown although speech is installed" >&2
+    return 1
+  fi
+  kill -0 "$pid" 2>/dev/null || { echo "check-deb-install: the program ended" >&2; return 1; }
+  echo "main window \"ЛадомеР\" shown (screen saved to $picture)"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+echo "== apt install ./ladomer.deb --no-install-recommends"
+in_root apt-get install -y -q --no-install-recommends /tmp/ladomer.deb >"$root/tmp/apt.log" 2>&1 \
+  || { tail -n 30 "$root/tmp/apt.log"; exit 1; }
+grep -E '^(Setting up|Unpacking) ladomer' "$root/tmp/apt.log" | head -n 1
+if in_root ldd /usr/bin/ladomer | grep 'not found'; then exit 1; fi
+for file in /usr/share/applications/ladomer.desktop /usr/share/icons/hicolor/scalable/apps/ladomer.svg \
+            /usr/share/icons/hicolor/48x48/apps/ladomer.png /usr/share/metainfo/io.github.ladomer.ladomer.metainfo.xml; do
+  [ -f "$root$file" ] || { echo "check-deb-install: $file is not installed" >&2; exit 1; }
+done
+echo "== start without speech packages"
+start_installed "$dir/deb-install-without-speech.png" "ошибка"
+
+echo "== apt install ./ladomer.deb again, now with what it recommends"
+in_root apt-get remove -y -q ladomer >"$root/tmp/apt.log" 2>&1 || { tail -n 30 "$root/tmp/apt.log"; exit 1; }
+in_root apt-get install -y -q /tmp/ladomer.deb >"$root/tmp/apt.log" 2>&1 \
+  || { tail -n 30 "$root/tmp/apt.log"; exit 1; }
+speech=$(in_root dpkg-query -W -f='${db:Status-Abbrev} ${Package} ${Version}\n' libspeechd2 \
+  speech-dispatcher speech-dispatcher-espeak-ng fonts-liberation 2>&1 || true)
+echo "$speech"
+if grep -qv '^ii' <<<"$speech"; then echo "check-deb-install: recommends not installed" >&2; exit 1; fi
+echo "== start with speech packages"
+start_installed "$dir/deb-install-with-speech.png"
+echo "check-deb-install: the package installs on a clean Debian 12 and the installed program starts"
