@@ -18,7 +18,7 @@ stop_speech_service() {
   [ -f "$pidfile" ] || return 0
   pid=$(cat "$pidfile" 2>/dev/null) || return 0
   [[ "$pid" =~ ^[0-9]+$ ]] || return 0
-  tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "$workdir/runtime/" || return 0
+  { tr '\0' ' ' <"/proc/$pid/cmdline"; } 2>/dev/null | grep -qF -- "$workdir/runtime/" || return 0
   kill "$pid" 2>/dev/null || return 0
   # It can hang on SIGTERM while it speaks.
   for _ in $(seq 20); do
