@@ -1,6 +1,6 @@
 // Speech: start-up to the window being shown, with the speech service already
 // running and with the service autospawned, against a bare window of the same
-// size; and how long Speak and "Прочитать [жен]" take to return with a
+// size and the program's window with an engine that does nothing; and how long Speak and "Прочитать [жен]" take to return with a
 // 100,000-line text. Run inside scripts/with-desktop.sh: it starts and stops
 // the speech service of that private desktop.
 #include "BenchSupport.h"
@@ -8,6 +8,7 @@
 #include "app/MessageBox.h"
 #include "app/Pane.h"
 #include "app/Unit1.h"
+#include "speech/SpeechEngine.h"
 #include "speech/axControl.h"
 
 #include <QAction>
@@ -125,6 +126,18 @@ int main(int argc, char *argv[])
         waitUntilExposed(window);
     });
 
+    // The program's own window with an engine that does nothing: what speech adds
+    // is the difference.
+    struct SilentEngine final : SpeechEngine
+    {
+        void select(int) override {}
+        void speak(const QString &) override {}
+    };
+    TAxControl::Factory systemFactory = TAxControl::setFactory(
+        [](const QUuid &) { return std::unique_ptr<SpeechEngine>(std::make_unique<SilentEngine>()); });
+    const double silent = startUpSeconds(runs, [] {});
+    TAxControl::setFactory(std::move(systemFactory));
+
     // Autospawn: no service before each start.
     const double autospawned = startUpSeconds(runs, [] { stopAutospawnedService(); });
     stopAutospawnedService();
@@ -145,6 +158,8 @@ int main(int argc, char *argv[])
 
     std::printf("start-up to the window shown (median of %d):\n", runs);
     std::printf("  bare window of the same size      %8.1f ms\n", bare * 1e3);
+    std::printf("  program, engine that does nothing  %8.1f ms  (%.1fx bare)\n", silent * 1e3,
+                silent / bare);
     std::printf("  speech service already running     %8.1f ms  (%.1fx bare)\n", running * 1e3,
                 running / bare);
     std::printf("  speech service autospawned         %8.1f ms  (%.1fx bare)\n", autospawned * 1e3,
