@@ -10,11 +10,11 @@ the real X11 clipboard and the sound that reaches the speakers.
 
 import argparse
 import os
+import subprocess
 import sys
 import tempfile
 import time
 import traceback
-import subprocess
 
 import desktop
 from desktop import StepFailed
