@@ -34,6 +34,8 @@ public:
 
 private:
     std::unique_ptr<SpeechEngine> systemEngine(const QUuid &classId);
+    // A failure the engine met after its call had returned: to the general
+    // error report, as a failure inside the command would have gone.
     void reportFailure(const QString &text);
 
     std::unique_ptr<SpeechEngine> m_engine;
