@@ -14,8 +14,11 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ладомер"));
     QGuiApplication::setDesktopFileName(QStringLiteral("ladomer"));
-    // The icon installed into the hicolor theme; none when run from the build tree.
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("ladomer")));
+    // The picture the theme installs, built into the program.
+    QIcon icon;
+    for (const char *size : {"16x16", "32x32", "48x48", "64x64"})
+        icon.addFile(QStringLiteral(":/icons/%1/apps/ladomer.png").arg(QLatin1String(size)));
+    QApplication::setWindowIcon(icon);
 
     TForm1 Form1;
     Form1.show();
