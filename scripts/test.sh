@@ -14,10 +14,10 @@ scripts/build.sh build-sanitize -DLADOMER_SANITIZE=ON
 jobs=$(nproc)
 ctest --test-dir build --output-on-failure --parallel "$jobs"
 
+# The line count and the praise-file decoder under libFuzzer, briefly.
+scripts/fuzz.sh 20
+
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$root/tests/sanitize/lsan.supp:print_suppressions=0
 ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs"
-
-# The line count and the praise-file decoder under libFuzzer, briefly.
-scripts/fuzz.sh 20

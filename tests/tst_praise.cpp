@@ -133,6 +133,7 @@ void TestPraise::decode_data()
     QTest::newRow("NUL in a later line drops the rest")
         << QByteArray("a\r\nb\0c\r\nd", 9) << QStringList{"a", "b"};
     QTest::newRow("NUL first: no phrases") << QByteArray("\0abc", 4) << QStringList();
+    QTest::newRow("a single NUL byte: no phrases") << QByteArray("\0", 1) << QStringList();
     QTest::newRow("binary bytes read as windows-1251")
         << QByteArray("\x01\x7F\x80\x81\xFF") << QStringList{QStringLiteral("\x01\x7F") + QStringLiteral("ЂЃя")};
 

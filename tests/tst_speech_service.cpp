@@ -37,6 +37,7 @@ private Q_SLOTS:
     void femaleVoiceIsHigherThanMale();
     void serviceKilledMidReadingIsStartedAgain();
     void serviceKilledAndNotRestartableIsReported();
+    void longReadingAndBurstLeaveWindowResponsive();
 
 private:
     void startForm();
@@ -427,6 +428,38 @@ void TestSpeechService::serviceKilledAndNotRestartableIsReported()
     LISTEN_TO_UTTERANCE(samples);
     QVERIFY(!samples.empty());
     QCOMPARE(m_boxes.size(), size_t(1));
+}
+
+void TestSpeechService::longReadingAndBurstLeaveWindowResponsive()
+{
+    startForm();
+    std::vector<double> samples;
+    LISTEN_TO_UTTERANCE(samples);
+
+    // Commands as fast as a poet can click: the first of them is heard.
+    m_form->RichEdit1->setPlainText(oneginText(1));
+    for (int i = 0; i < 50; ++i) {
+        m_form->N10->trigger();
+        m_form->N15->trigger();
+        m_form->N81->trigger();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(capture->soundStarted(), 15000);
+
+    // 10 MB of verse read aloud: the service takes a minute to take it in, and
+    // the window goes on serving events and counting meanwhile.
+    m_form->RichEdit1->setPlainText(oneginText(260000));
+    m_form->N9->trigger();
+    bool served = false;
+    QMetaObject::invokeMethod(this, [&served] { served = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(served, 5000);
+    m_form->RichEdit1->setPlainText(QStringLiteral("Мой дядя самых честных правил,"));
+    m_form->N5->trigger();
+    QCOMPARE(m_form->RichEdit2->line(0), QStringLiteral("9"));
+    QVERIFY(m_boxes.empty());
+
+    // Closing with all that still on its way neither hangs nor fails.
+    m_form.reset();
+    QVERIFY(m_boxes.empty());
 }
 
 QTEST_MAIN(TestSpeechService)
