@@ -9,7 +9,6 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMimeData>
-#include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -30,43 +29,6 @@ const QStringList stanza{
 
 const QString plainTarget = QStringLiteral("UTF8_STRING");
 const QString htmlTarget = QStringLiteral("text/html");
-
-// Another program takes the clipboard with this content, as a browser or an
-// office suite does when the user copies there.
-bool copyInOtherProgram(const QString &target, const QByteArray &content)
-{
-    QClipboard &clipboard = *QApplication::clipboard();
-    QSignalSpy changed(&clipboard, &QClipboard::dataChanged);
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"),
-                {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), target});
-    if (!xclip.waitForStarted(5000))
-        return false;
-    xclip.write(content);
-    xclip.closeWriteChannel();
-    // xclip serves the clipboard from a child of its own and returns before
-    // that child owns it: the owner has changed once the clipboard says so.
-    if (!xclip.waitForFinished(10000) || xclip.exitCode() != 0)
-        return false;
-    const QString mimeType = target == plainTarget ? QStringLiteral("text/plain") : target;
-    return QTest::qWaitFor([&] {
-        return !changed.isEmpty() && !clipboard.ownsClipboard() && clipboard.mimeData()
-            && clipboard.mimeData()->hasFormat(mimeType);
-    });
-}
-
-// What another program reads from the clipboard. The event loop runs while it
-// waits, since this program is the one that answers.
-QByteArray pasteInOtherProgram(const QString &target)
-{
-    QProcess xclip;
-    QSignalSpy finished(&xclip, &QProcess::finished);
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
-                                          QStringLiteral("clipboard"), QStringLiteral("-t"), target});
-    if (!finished.wait(10000))
-        return "<xclip did not finish>";
-    return xclip.readAllStandardOutput();
-}
 
 QByteArray pngPicture()
 {
@@ -104,11 +66,6 @@ bool hasLinkOrObject(const QTextDocument &document)
         }
     }
     return false;
-}
-
-int topLine(const Pane &pane)
-{
-    return pane.cursorForPosition(QPoint(0, 0)).blockNumber();
 }
 
 void selectLine(Pane &pane, int line)

@@ -7,10 +7,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSignalSpy>
 #include <QTest>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -56,17 +54,6 @@ QStringList paneLines(const Pane &pane)
     for (int i = 0; i < pane.lineCount(); ++i)
         out << pane.line(i);
     return out;
-}
-
-// Runs an outside program to completion while this one keeps serving the clipboard.
-QByteArray runOutside(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    QSignalSpy finished(&process, &QProcess::finished);
-    process.start(program, arguments);
-    if (!process.waitForStarted() || !finished.wait(20000))
-        return "<did not finish>";
-    return process.readAllStandardOutput();
 }
 
 } // namespace
@@ -154,8 +141,8 @@ void TestCountPass::leavesPanesReadyToRead()
     QCOMPARE(m_form->ScrollBar1->value(), 0);
     QCOMPARE(text.textCursor().position(), 0);
     QCOMPARE(counts.textCursor().position(), 0);
-    QCOMPARE(text.cursorForPosition({2, 2}).blockNumber(), 0);
-    QCOMPARE(counts.cursorForPosition({2, 2}).blockNumber(), 0);
+    QCOMPARE(topLine(text), 0);
+    QCOMPARE(topLine(counts), 0);
     QTRY_COMPARE(QApplication::focusWidget(), &counts);
     QCOMPARE(text.wholeText(), oneginText(500));
 }
@@ -217,11 +204,8 @@ void TestCountPass::clipboardHoldsTheCountedVerse()
     QCOMPARE(QApplication::clipboard()->text(), verse);
 
     // Another program reads both kinds of text from the real X clipboard.
-    QCOMPARE(QString::fromUtf8(runOutside(QStringLiteral("xclip"),
-                                          {"-o", "-selection", "clipboard"})),
-             verse);
-    const QString html = QString::fromUtf8(runOutside(
-        QStringLiteral("xclip"), {"-o", "-selection", "clipboard", "-t", "text/html"}));
+    QCOMPARE(QString::fromUtf8(pasteInOtherProgram(QStringLiteral("UTF8_STRING"))), verse);
+    const QString html = QString::fromUtf8(pasteInOtherProgram(QStringLiteral("text/html")));
     QVERIFY2(html.contains(QStringLiteral("Мой дядя самых честных правил,")), qPrintable(html));
     QVERIFY2(html.contains(QStringLiteral("font-weight")), qPrintable(html));
 

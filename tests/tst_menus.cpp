@@ -49,18 +49,6 @@ QString xdotool(const QStringList &arguments)
     return runTool(QStringLiteral("xdotool"), arguments);
 }
 
-// Puts text on the clipboard from another program, as a user copying elsewhere does.
-bool copyInOtherProgram(const QString &text)
-{
-    runTool(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                      QStringLiteral("-t"), QStringLiteral("UTF8_STRING")},
-            text.toUtf8());
-    return QTest::qWaitFor([&] {
-        return !QApplication::clipboard()->ownsClipboard()
-            && QApplication::clipboard()->text() == text;
-    });
-}
-
 // Records every menu that pops up while it lives. A menu other than the one a
 // test waits for is closed from the event loop at once, so that a modal menu
 // (Qt's own edit menu runs one) can never hold a test.
@@ -110,12 +98,6 @@ void clickOnScreen(const QPoint &point, int button)
 {
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
              QString::number(point.y()), QStringLiteral("click"), QString::number(button)});
-}
-
-// The first line an edit shows at its top.
-int topLine(const Pane &pane)
-{
-    return pane.cursorForPosition(QPoint(0, 0)).blockNumber();
 }
 
 } // namespace
@@ -236,7 +218,8 @@ void TestMenus::clearEmptiesAllFourPanes()
     form.ScrollBar1->setValue(300);
     form.N13->trigger();
     const QString information = form.Memo1->wholeText();
-    QVERIFY(copyInOtherProgram(QStringLiteral("Я помню чудное мгновенье")));
+    QVERIFY(copyInOtherProgram(QStringLiteral("UTF8_STRING"),
+                               QStringLiteral("Я помню чудное мгновенье").toUtf8()));
 
     form.N7->trigger();
 
@@ -418,7 +401,8 @@ void TestMenus::contextMenuCopiesAndPastes()
     QVERIFY(QApplication::clipboard()->ownsClipboard());
     QCOMPARE(QApplication::clipboard()->text(), selected);
 
-    QVERIFY(copyInOtherProgram(QStringLiteral("Я помню чудное мгновенье:\nПередо мной явилась ты")));
+    QVERIFY(copyInOtherProgram(QStringLiteral("UTF8_STRING"),
+                               QStringLiteral("Я помню чудное мгновенье:\nПередо мной явилась ты").toUtf8()));
     choose(m_form->N4);
     QCOMPARE(text.lineCount(), 5);
     QCOMPARE(text.line(0), oneginLines().at(0));

@@ -1,9 +1,15 @@
 #include "support/TestSupport.h"
 
 #include "app/ErrorReport.h"
+#include "app/Pane.h"
 #include "app/Unit1.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
+#include <QMimeData>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <utility>
@@ -67,4 +73,42 @@ bool showAndActivate(TForm1 &form)
     form.show();
     form.activateWindow();
     return QTest::qWaitForWindowActive(&form);
+}
+
+int topLine(const Pane &pane)
+{
+    return pane.cursorForPosition(QPoint(1, 1)).blockNumber();
+}
+
+bool copyInOtherProgram(const QString &target, const QByteArray &content)
+{
+    QClipboard &clipboard = *QApplication::clipboard();
+    QSignalSpy changed(&clipboard, &QClipboard::dataChanged);
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), target});
+    if (!xclip.waitForStarted(5000))
+        return false;
+    xclip.write(content);
+    xclip.closeWriteChannel();
+    // xclip serves the clipboard from a child of its own and returns before
+    // that child owns it: the owner has changed once the clipboard says so.
+    if (!xclip.waitForFinished(10000) || xclip.exitCode() != 0)
+        return false;
+    const QString mimeType = target == QLatin1String("UTF8_STRING") ? QStringLiteral("text/plain") : target;
+    return QTest::qWaitFor([&] {
+        return !changed.isEmpty() && !clipboard.ownsClipboard() && clipboard.mimeData()
+            && clipboard.mimeData()->hasFormat(mimeType);
+    });
+}
+
+QByteArray pasteInOtherProgram(const QString &target)
+{
+    QProcess xclip;
+    QSignalSpy finished(&xclip, &QProcess::finished);
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                          QStringLiteral("clipboard"), QStringLiteral("-t"), target});
+    if (!finished.wait(20000))
+        return "<xclip did not finish>";
+    return xclip.readAllStandardOutput();
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class Pane;
 class TForm1;
 
 // One call the program made on its speech engine.
@@ -66,3 +67,15 @@ QString oneginText(int lines);
 
 // Shows the window and waits until it is exposed and active.
 bool showAndActivate(TForm1 &form);
+
+// The first line a pane shows at the top of its viewport.
+int topLine(const Pane &pane);
+
+// Another program takes the clipboard with this content under an X target
+// ("UTF8_STRING", "text/html", "image/png"...), as a browser or an office suite
+// does when the user copies there. True once this program sees the new owner.
+bool copyInOtherProgram(const QString &target, const QByteArray &content);
+
+// What another program reads from the clipboard under an X target. The event
+// loop runs while it waits, since this program may be the one that answers.
+QByteArray pasteInOtherProgram(const QString &target);
