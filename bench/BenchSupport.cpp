@@ -1,5 +1,8 @@
 #include "BenchSupport.h"
 
+#include "app/Pane.h"
+#include "app/Unit1.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -47,6 +50,16 @@ double medianSeconds(int runs, const std::function<void()> &prepare,
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+double loadFloorSeconds(TForm1 &form, const QString &text, int runs)
+{
+    Pane floorPane(&form);
+    floorPane.setLineWrapMode(QPlainTextEdit::NoWrap);
+    floorPane.setFont(form.RichEdit1->font());
+    floorPane.setGeometry(form.RichEdit1->geometry());
+    floorPane.show();
+    return medianSeconds(runs, [&] { floorPane.clear(); }, [&] { floorPane.setPlainText(text); });
 }
 
 double peakMemoryMiB()

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class TForm1;
+
 // Small helpers the benchmarks share.
 namespace Bench {
 
@@ -13,6 +15,10 @@ QString verse(int lines);
 // The median wall time of runs, in seconds. prepare runs untimed before each.
 double medianSeconds(int runs, const std::function<void()> &prepare,
                      const std::function<void()> &measured);
+
+// The floor a pane operation is measured against: the median time of loading
+// the text into a pane like the window's first text pane (setPlainText).
+double loadFloorSeconds(TForm1 &form, const QString &text, int runs);
 
 // The process's peak resident memory so far, in MiB.
 double peakMemoryMiB();

@@ -29,14 +29,7 @@ int main(int argc, char *argv[])
     for (const int lines : {1000, 10000, 100000}) {
         const QString text = Bench::verse(lines);
 
-        Pane floorPane(&form);
-        floorPane.setLineWrapMode(QPlainTextEdit::NoWrap);
-        floorPane.setFont(form.RichEdit1->font());
-        floorPane.setGeometry(form.RichEdit1->geometry());
-        floorPane.show();
-        const double floor = Bench::medianSeconds(
-            3, [&] { floorPane.clear(); }, [&] { floorPane.setPlainText(text); });
-        floorPane.clear();
+        const double floor = Bench::loadFloorSeconds(form, text, 3);
 
         const double pass = Bench::medianSeconds(
             3, [&] { form.RichEdit1->setPlainText(text); }, [&] { form.N5->trigger(); });

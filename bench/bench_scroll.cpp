@@ -157,15 +157,7 @@ void firstScrollAfterCounting()
     form.show();
     QApplication::processEvents();
 
-    Pane floorPane(&form);
-    floorPane.setLineWrapMode(QPlainTextEdit::NoWrap);
-    floorPane.setFont(form.RichEdit1->font());
-    floorPane.setGeometry(form.RichEdit1->geometry());
-    floorPane.show();
-    const double floor = Bench::medianSeconds(
-        5, [&] { floorPane.clear(); }, [&] { floorPane.setPlainText(text); });
-    floorPane.clear();
-    floorPane.hide();
+    const double floor = Bench::loadFloorSeconds(form, text, 5);
 
     int before = 0;
     const double first = Bench::medianSeconds(
