@@ -7,7 +7,7 @@ mode=${1:-run}   # run | test
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev
   libspeechd-dev libspeechd2 speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
   fonts-liberation
   librsvg2-bin
