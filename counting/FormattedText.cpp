@@ -57,6 +57,22 @@ bool isTableMargin(const QTextBlock &block)
     return insideChildFrameOf(block.previous(), frame) || insideChildFrameOf(block.next(), frame);
 }
 
+// Records a formatted span, joining it to the run before where it continues it.
+void addRun(std::vector<FormattedText::Run> &runs, int start, int length,
+            const QTextCharFormat &format)
+{
+    if (isPlain(format))
+        return;
+    if (!runs.empty()) {
+        FormattedText::Run &last = runs.back();
+        if (last.start + last.length == start && last.format == format) {
+            last.length += length;
+            return;
+        }
+    }
+    runs.push_back({start, length, format});
+}
+
 class Builder
 {
 public:
@@ -64,18 +80,8 @@ public:
     {
         if (piece.isEmpty())
             return;
-        const int start = int(m_text.size());
+        addRun(m_runs, int(m_text.size()), int(piece.size()), format);
         m_text += piece;
-        if (isPlain(format))
-            return;
-        if (!m_runs.empty()) {
-            FormattedText::Run &last = m_runs.back();
-            if (last.start + last.length == start && last.format == format) {
-                last.length += int(piece.size());
-                return;
-            }
-        }
-        m_runs.push_back({start, int(piece.size()), format});
     }
     void appendBreak() { m_text += QLatin1Char('\n'); }
     FormattedText take() { return FormattedText(std::move(m_text), std::move(m_runs)); }
@@ -102,16 +108,7 @@ FormattedText FormattedText::fromDocument(const QTextDocument &document)
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const QTextCharFormat format = fragment.charFormat();
-            if (isPlain(format))
-                continue;
-            const int start = fragment.position();
-            if (!runs.empty() && runs.back().start + runs.back().length == start
-                && runs.back().format == format) {
-                runs.back().length += fragment.length();
-                continue;
-            }
-            runs.push_back({start, fragment.length(), format});
+            addRun(runs, fragment.position(), fragment.length(), fragment.charFormat());
         }
     }
     return FormattedText(std::move(text), std::move(runs));
