@@ -1,7 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/Layout.h"
-#include "app/Pane.h"
+#include "pane/Pane.h"
 
 #include <QScrollBar>
 

@@ -1,6 +1,6 @@
 #include "app/Unit1.h"
 
-#include "app/Pane.h"
+#include "pane/Pane.h"
 
 #include <QMenu>
 #include <QScrollBar>

@@ -22,6 +22,3 @@ WindowLayout designLayout();
 
 // Applies the rule to the current geometry: only what the rule sets changes.
 WindowLayout layoutFor(const WindowLayout &current, QSize outer, bool twoWindows);
-
-// Rounds to the nearest integer, halves to the even neighbour (310.5 gives 310).
-int roundHalfEven(double value);

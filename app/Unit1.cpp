@@ -1,8 +1,7 @@
 #include "app/Unit1.h"
 
-#include "app/ErrorReport.h"
-#include "app/Pane.h"
-#include "speech/axControl.h"
+#include "pane/ErrorReport.h"
+#include "pane/Pane.h"
 
 #include <QCloseEvent>
 #include <QMenu>
@@ -206,8 +205,7 @@ void TForm1::FormCreate()
 
 void TForm1::FormClose()
 {
-    delete SpeechControl;
-    SpeechControl = nullptr;
+    stopSpeech();
 }
 
 int TForm1::randomBelow(int n)

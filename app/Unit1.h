@@ -98,6 +98,7 @@ private:
     void applyOuterMinimumSize();
     // Start-up steps of the speech subsystem (speech/Form1Speech.cpp).
     void startSpeech();
+    void stopSpeech();
     void loadPraiseList();
     // A random integer below n (0 for n of 0 or less).
     int randomBelow(int n);

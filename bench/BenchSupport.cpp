@@ -1,6 +1,6 @@
 #include "BenchSupport.h"
 
-#include "app/Pane.h"
+#include "pane/Pane.h"
 #include "app/Unit1.h"
 
 #include <QCoreApplication>
@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace Bench {
@@ -67,6 +68,14 @@ double peakMemoryMiB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
+}
+
+void printGoal(const char *what, double value, double goal, Better better)
+{
+    const bool met = better == Better::Lower ? value <= goal : value >= goal;
+    std::printf("goal  %s: %.3g (%s %.3g) %s\n", what, value,
+                better == Better::Lower ? "<=" : ">=", goal, met ? "met" : "MISSED");
+    std::fflush(stdout);
 }
 
 } // namespace Bench

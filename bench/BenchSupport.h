@@ -23,4 +23,10 @@ double loadFloorSeconds(TForm1 &form, const QString &text, int runs);
 // The process's peak resident memory so far, in MiB.
 double peakMemoryMiB();
 
+// Prints a figure beside the goal it is held to and whether it is met, as one
+// line: "goal  <what>: 2.05 (<= 3.00) met" or "... MISSED". A bench is not a
+// test: a missed goal is printed plainly and fails nothing.
+enum class Better { Lower, Higher };
+void printGoal(const char *what, double value, double goal, Better better = Better::Lower);
+
 } // namespace Bench

@@ -2,8 +2,8 @@
 // into a pane of the same kind.
 #include "BenchSupport.h"
 
-#include "app/MessageBox.h"
-#include "app/Pane.h"
+#include "pane/MessageBox.h"
+#include "pane/Pane.h"
 #include "app/Unit1.h"
 #include "speech/SpeechEngine.h"
 #include "speech/axControl.h"

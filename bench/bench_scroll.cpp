@@ -4,8 +4,8 @@
 // of loading that verse into a pane.
 #include "BenchSupport.h"
 
-#include "app/MessageBox.h"
-#include "app/Pane.h"
+#include "pane/MessageBox.h"
+#include "pane/Pane.h"
 #include "app/Unit1.h"
 #include "speech/SpeechEngine.h"
 #include "speech/axControl.h"

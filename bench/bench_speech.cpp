@@ -5,8 +5,8 @@
 // the speech service of that private desktop.
 #include "BenchSupport.h"
 
-#include "app/MessageBox.h"
-#include "app/Pane.h"
+#include "pane/MessageBox.h"
+#include "pane/Pane.h"
 #include "app/Unit1.h"
 #include "speech/SpeechEngine.h"
 #include "speech/axControl.h"

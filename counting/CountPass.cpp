@@ -1,8 +1,8 @@
 #include "counting/CountPass.h"
 
-#include "app/Pane.h"
-#include "counting/FormattedText.h"
-#include "counting/SnapshotMimeData.h"
+#include "pane/Pane.h"
+#include "pane/FormattedText.h"
+#include "pane/SnapshotMimeData.h"
 #include "counting/Syllables.h"
 
 #include <QClipboard>

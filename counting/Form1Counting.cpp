@@ -1,6 +1,6 @@
 #include "app/Unit1.h"
 
-#include "app/Pane.h"
+#include "pane/Pane.h"
 #include "counting/CountPass.h"
 #include "counting/ScrollMapping.h"
 

@@ -1,6 +1,6 @@
 #include "counting/ScrollMapping.h"
 
-#include "app/Layout.h"
+#include "pane/Rounding.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "app/Unit1.h"
 
-#include "app/MessageBox.h"
-#include "app/Pane.h"
+#include "pane/MessageBox.h"
+#include "pane/Pane.h"
 #include "speech/PraiseList.h"
 #include "speech/axControl.h"
 
@@ -16,6 +16,12 @@ void TForm1::startSpeech()
     } catch (...) {
         MessageBox::show(this, QStringLiteral("установите Speech API"), QStringLiteral("ошибка"));
     }
+}
+
+void TForm1::stopSpeech()
+{
+    delete SpeechControl;
+    SpeechControl = nullptr;
 }
 
 void TForm1::loadPraiseList()

@@ -1,6 +1,6 @@
 #include "speech/SpeechDispatcherEngine.h"
 
-#include "app/ErrorReport.h"
+#include "pane/ErrorReport.h"
 
 #include <QByteArray>
 #include <QLibrary>

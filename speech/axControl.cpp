@@ -1,6 +1,6 @@
 #include "speech/axControl.h"
 
-#include "app/ErrorReport.h"
+#include "pane/ErrorReport.h"
 #include "speech/SpeechDispatcherEngine.h"
 #include "speech/SpeechEngine.h"
 

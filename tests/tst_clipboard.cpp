@@ -1,6 +1,6 @@
-#include "app/Pane.h"
+#include "pane/Pane.h"
 #include "app/Unit1.h"
-#include "counting/FormattedText.h"
+#include "pane/FormattedText.h"
 #include "support/TestSupport.h"
 
 #include <QAction>

@@ -1,5 +1,6 @@
 #include "app/Layout.h"
-#include "app/Pane.h"
+#include "pane/Rounding.h"
+#include "pane/Pane.h"
 #include "app/Unit1.h"
 #include "support/TestSupport.h"
 

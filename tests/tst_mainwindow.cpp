@@ -1,5 +1,5 @@
-#include "app/ErrorReport.h"
-#include "app/Pane.h"
+#include "pane/ErrorReport.h"
+#include "pane/Pane.h"
 #include "app/Unit1.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "app/Pane.h"
+#include "pane/Pane.h"
 
 #include <QApplication>
 #include <QClipboard>

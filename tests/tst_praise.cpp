@@ -1,4 +1,4 @@
-#include "app/Pane.h"
+#include "pane/Pane.h"
 #include "app/Unit1.h"
 #include "speech/PraiseList.h"
 #include "support/TestSupport.h"

@@ -1,5 +1,5 @@
 #include "app/Layout.h"
-#include "app/Pane.h"
+#include "pane/Pane.h"
 #include "app/Unit1.h"
 #include "counting/Syllables.h"
 #include "support/TestSupport.h"

@@ -1,5 +1,5 @@
-#include "app/MessageBox.h"
-#include "app/Pane.h"
+#include "pane/MessageBox.h"
+#include "pane/Pane.h"
 #include "app/Unit1.h"
 #include "support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "support/TestSupport.h"
 
-#include "app/ErrorReport.h"
-#include "app/Pane.h"
+#include "pane/ErrorReport.h"
+#include "pane/Pane.h"
 #include "app/Unit1.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MessageBox.h"
+#include "pane/MessageBox.h"
 #include "speech/SpeechEngine.h"
 #include "speech/axControl.h"
 

@@ -1,4 +1,4 @@
-#include "counting/SnapshotMimeData.h"
+#include "pane/SnapshotMimeData.h"
 
 #include <utility>
 

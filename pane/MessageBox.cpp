@@ -1,4 +1,4 @@
-#include "app/MessageBox.h"
+#include "pane/MessageBox.h"
 
 #include <QMessageBox>
 

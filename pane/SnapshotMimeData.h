@@ -1,6 +1,6 @@
 #pragma once
 
-#include "counting/FormattedText.h"
+#include "pane/FormattedText.h"
 
 #include <QMimeData>
 

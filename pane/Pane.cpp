@@ -1,6 +1,6 @@
-#include "app/Pane.h"
+#include "pane/Pane.h"
 
-#include "counting/FormattedText.h"
+#include "pane/FormattedText.h"
 
 #include <QCoreApplication>
 #include <QMimeData>

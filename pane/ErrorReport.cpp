@@ -1,6 +1,6 @@
-#include "app/ErrorReport.h"
+#include "pane/ErrorReport.h"
 
-#include "app/MessageBox.h"
+#include "pane/MessageBox.h"
 
 #include <QCoreApplication>
 

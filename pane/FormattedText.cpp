@@ -1,4 +1,4 @@
-#include "counting/FormattedText.h"
+#include "pane/FormattedText.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

@@ -1,0 +1,5 @@
+#pragma once
+
+// Rounds to the nearest integer, halves to the even neighbour (310.5 gives 310),
+// whatever rounding mode the process is in.
+int roundHalfEven(double value);

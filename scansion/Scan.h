@@ -1,0 +1,83 @@
+#pragma once
+
+#include "scansion/Words.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+namespace scansion {
+
+enum class Metre { None, Iamb, Trochee, Dactyl, Amphibrach, Anapaest, Dolnik, Taktovik };
+
+// "iamb", "trochee", "dactyl", "amphibrach", "anapaest", "dolnik", "taktovik", "none".
+const char *metreName(Metre metre);
+
+enum class Clausula { None, Masculine, Feminine, Dactylic, Hyperdactylic };
+
+// "m", "f", "d", "h", or "" for a line without stress.
+const char *clausulaName(Clausula clausula);
+
+// What one line is on its own, whatever stanza it stands in: the unit that the
+// window caches by line text.
+struct LineScan
+{
+    QString text;
+    LineWords words;
+    bool blank = true; // no letters at all: a stanza break
+};
+
+LineScan scanLine(QStringView line);
+
+// A word's stress as decided in the context of its stanza.
+struct ResolvedWord
+{
+    int word = 0;   // index into LineScan::words.words
+    int stress = -1; // vowel index within the word, -1 for unknown or unstressed
+    StressSource source = StressSource::None;
+};
+
+struct LineVerdict
+{
+    int line = 0;               // index of the line in the whole text, blank lines included
+    int syllables = 0;
+    std::vector<int> stress;    // stressed syllables, indexes within the line
+    QString pattern;            // one character a syllable: '/' stressed, '-' not, '?' unknown
+    bool fits = true;           // the line keeps the stanza's metre
+    std::vector<int> off;       // syllables that break it
+    int feet = 0;               // feet of this line in the stanza's metre (0 where none)
+    QChar rhyme = QLatin1Char('-');
+    Clausula clausula = Clausula::None;
+    std::vector<ResolvedWord> words;
+};
+
+struct StanzaScan
+{
+    int firstLine = 0;
+    Metre metre = Metre::None;
+    int feet = 0;              // feet of the stanza; with variableFeet, the most common
+    bool variableFeet = false; // the lines differ in feet (free iambs)
+    QString rhymeScheme;       // one letter a line, as in LineVerdict::rhyme
+    std::vector<LineVerdict> lines;
+};
+
+struct TextScan
+{
+    Metre metre = Metre::None;
+    int feet = 0;
+    bool variableFeet = false;
+    std::vector<StanzaScan> stanzas;
+};
+
+// Decides a stanza from its lines' own scans; firstLine is the index of its
+// first line in the whole text.
+StanzaScan scanStanza(const std::vector<const LineScan *> &lines, int firstLine);
+
+// Splits a text at blank lines into stanzas and decides each, then the whole.
+TextScan scanText(QStringView text);
+
+// The whole text's verdict from its stanzas' verdicts.
+TextScan summarise(std::vector<StanzaScan> stanzas);
+
+} // namespace scansion

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+namespace scansion {
+
+// Where a word's stress comes from, most trusted first.
+enum class StressSource {
+    None,         // no vowel, or nothing known
+    Poet,         // the poet's own accent mark (U+0301 or U+0300 after the vowel)
+    Yo,           // the word has ё
+    Monosyllable, // one vowel: stressed or not as the metre needs
+    Dictionary,   // the stress dictionary
+    Rule,         // a rule-based guess for a word the dictionary lacks
+    Metre,        // chosen among several candidates by the metre of the stanza
+};
+
+// The name used in the scanner's output: "poet", "yo", "monosyllable",
+// "dictionary", "rule", "metre" or "none".
+const char *sourceName(StressSource source);
+
+struct StressCandidate
+{
+    int vowel = -1; // index of the stressed vowel within the word
+    StressSource source = StressSource::None;
+};
+
+// One word of a line. Positions are UTF-16 indexes into the line as given
+// (before normalisation), so that the window can mark the letters it shows.
+struct Word
+{
+    QString key;                     // NFC, lower case, without accent marks
+    int start = 0;                   // first character in the line
+    int length = 0;                  // characters in the line, marks included
+    std::vector<int> vowelPositions; // where each vowel stands in the line
+    int firstSyllable = 0;           // index of the word's first vowel within the line
+    bool functionWord = false;       // a one-syllable word usually unstressed (и, в, не...)
+    std::vector<StressCandidate> candidates; // most trusted first; empty without a vowel
+
+    int syllables() const { return int(vowelPositions.size()); }
+};
+
+struct LineWords
+{
+    std::vector<Word> words;
+    int syllables = 0; // vowels of the whole line, by the count pass's rule after NFC
+};
+
+// Splits a line into words and their vowels, without stress.
+LineWords splitLine(QStringView line);
+
+// Splits a line and gives every word its stress candidates.
+LineWords analyseLine(QStringView line);
+
+} // namespace scansion
