@@ -194,6 +194,7 @@ LineReading readClassical(const LinePlan &plan, Metre metre)
         // A stressed monosyllable on a weak place is free, except at the line's
         // end, where it carries the rhyme.
         const bool counts = w.syllables > 1 || w.options[size_t(chosen)].source != StressSource::Poet;
+        reading.bound += counts ? 1 : 0;
         if (deviates && counts)
             reading.off.push_back(s);
         resolve(reading, w, chosen, fitting > 0 && fitting < w.optionCount);
@@ -320,7 +321,17 @@ LineReading readPlan(const LinePlan &plan, Metre metre)
 
 LineReading readLine(const LineWords &words, Metre metre)
 {
-    return readPlan(planLine(words), metre);
+    LineReading reading = readPlan(planLine(words), metre);
+    // Words without a vowel (в, с, к) stay in the list, without stress.
+    if (reading.words.size() < words.words.size()) {
+        std::vector<ResolvedWord> all(words.words.size());
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i].word = int(i);
+        for (const ResolvedWord &r : reading.words)
+            all[size_t(r.word)] = r;
+        reading.words = std::move(all);
+    }
+    return reading;
 }
 
 Clausula clausulaOf(int syllables, int lastStress)
@@ -357,26 +368,33 @@ Metre chooseMetre(const std::vector<const LineWords *> &lines)
     Metre best = Metre::None;
     int bestScore = std::numeric_limits<int>::max();
     int bestFitting = 0;
+    double bestOff = 1;
     for (const Metre metre : classical) {
         int off = 0;
         int pyrrhics = 0;
         int fitting = 0;
+        int bound = 0;
         for (const LinePlan &plan : plans) {
             const LineReading reading = readClassical(plan, metre);
             off += int(reading.off.size());
             pyrrhics += reading.pyrrhics;
             fitting += reading.fits() ? 1 : 0;
+            bound += reading.bound;
         }
         const int score = 3 * off + pyrrhics;
         if (score < bestScore) {
             bestScore = score;
             best = metre;
             bestFitting = fitting;
+            bestOff = bound > 0 ? double(off) / bound : 0;
         }
     }
+    // Most lines keep the metre, or few stresses break it (a short stanza
+    // with one misread word).
     constexpr double classicalShare = 0.6;
+    constexpr double classicalBreaks = 0.15;
     constexpr double accentualShare = 0.75;
-    if (bestFitting >= classicalShare * total)
+    if (bestFitting >= classicalShare * total || bestOff <= classicalBreaks)
         return best;
     for (const auto &[metre, gap] : {std::pair{Metre::Dolnik, 2}, std::pair{Metre::Taktovik, 3}}) {
         int fitting = 0;

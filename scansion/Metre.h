@@ -19,6 +19,7 @@ struct LineReading
     int lastStress = -1;     // the line's last stressed syllable, -1 without one
     int pyrrhics = 0;        // strong positions left without stress (classical metres)
     int feet = 0;            // feet of a classical metre, stresses of dolnik and taktovik
+    int bound = 0;           // stresses that may break a classical metre (not free monosyllables)
 
     bool fits() const { return off.empty(); }
 };
