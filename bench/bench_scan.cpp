@@ -146,7 +146,7 @@ void measureStress(const QJsonArray &fragments)
     Bench::printGoal("stress in context, % of words", 100.0 * inContext / words, 96, Bench::Better::Higher);
 }
 
-// Pairs of lines of one fragment sharing a letter ('-' shares with none).
+// Pairs of lines of one stanza of a fragment sharing a letter ('-' shares with none).
 using Pairs = std::set<std::pair<int, int>>;
 
 Pairs pairsOf(const QString &letters, const std::vector<int> &group)
@@ -166,15 +166,20 @@ void measureRhyme(const QJsonArray &fragments)
     {
         Scanned scanned;
         QString gold;
+        std::vector<int> goldStanza;
     };
     std::vector<Fragment> all;
     for (const QJsonValue &value : fragments) {
         const QJsonObject object = value.toObject();
-        QString gold = object.value(QLatin1String("rhyme_scheme")).toString();
-        gold.remove(QLatin1Char(' '));
-        if (gold.isEmpty())
-            continue;
-        all.push_back({scanKeeping(splitLines(object.value(QLatin1String("poem_text")).toString())), gold});
+        // The gold letters start again in each stanza, as ours do ("ABAB ABAB").
+        const QStringList goldStanzas = object.value(QLatin1String("rhyme_scheme")).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        Fragment fragment{scanKeeping(splitLines(object.value(QLatin1String("poem_text")).toString())), {}, {}};
+        for (int s = 0; s < goldStanzas.size(); ++s) {
+            fragment.gold += goldStanzas.at(s);
+            fragment.goldStanza.insert(fragment.goldStanza.end(), size_t(goldStanzas.at(s).size()), s);
+        }
+        if (!fragment.gold.isEmpty())
+            all.push_back(std::move(fragment));
     }
     const double tolerances[] = {0.0, 0.25, 0.5, 0.75, 1.0};
     for (const double tolerance : tolerances) {
@@ -196,7 +201,7 @@ void measureRhyme(const QJsonArray &fragments)
             if (letters.size() != fragment.gold.size())
                 continue; // the lines of the two do not align
             const Pairs mine = pairsOf(letters, stanzaOf);
-            const Pairs gold = pairsOf(fragment.gold, std::vector<int>(size_t(letters.size()), 0));
+            const Pairs gold = pairsOf(fragment.gold, fragment.goldStanza);
             ours += long(mine.size());
             golds += long(gold.size());
             for (const auto &pair : mine)
