@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 #include <random>
+#include <vector>
 
 class Pane;
 class QAction;
@@ -78,6 +79,9 @@ public:
     void N5Click();
     void Button1Click();
     void ScrollBar1Scroll(QAbstractSlider::SliderAction scrollCode, int scrollPos);
+    // The panes the shared scroll bar keeps in step, in their order: the first
+    // pair, then the second in two-window mode.
+    std::vector<Pane *> takingPartPanes() const;
     // Speech (speech/Form1Speech.cpp).
     void N9Click();
     void N15Click();
@@ -95,6 +99,10 @@ protected:
 private:
     void createControls();
     void createMenus();
+    // The shared scroll bar's wiring and the panes' following of each other
+    // (counting/Form1Counting.cpp).
+    void connectScrolling();
+    void paneScrolled(Pane *source);
     void setOuterSize(QSize outer);
     void applyOuterMinimumSize();
     // Start-up steps of the speech subsystem (speech/Form1Speech.cpp).
@@ -111,4 +119,8 @@ private:
     std::mt19937 m_random;
     bool m_closed = false;
     bool m_frameKnown = false;
+    // Set while the panes are being moved together, so that their own scroll
+    // signals do not start another round.
+    bool m_syncingPanes = false;
+    int m_wheelRemainder = 0;
 };
