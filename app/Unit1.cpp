@@ -2,6 +2,7 @@
 
 #include "pane/ErrorReport.h"
 #include "pane/Pane.h"
+#include "scansion/ScanCache.h"
 
 #include <QCloseEvent>
 #include <QMenu>
@@ -65,6 +66,7 @@ TForm1::TForm1(QWidget *parent)
 
     createControls();
     createMenus();
+    createScheme();
     FormCreate();
 }
 
@@ -165,6 +167,10 @@ void TForm1::createMenus()
 
     N5 = item(MainMenu1, "N5", QStringLiteral("Подсчитать слоги"), &TForm1::N5Click);
 
+    N30 = submenu("N30", QStringLiteral("Размер"));
+    N31 = item(N30, "N31", QStringLiteral("Вкл"), &TForm1::N31Click);
+    N32 = item(N30, "N32", QStringLiteral("Откл"), &TForm1::N32Click);
+
     N8 = submenu("N8", QStringLiteral("Прочитать"));
     N9 = item(N8, "N9", QStringLiteral("Прочитать [жен]"), &TForm1::N9Click);
     N15 = item(N8, "N15", QStringLiteral("Прочитать [муж]"), &TForm1::N15Click);
@@ -188,6 +194,10 @@ void TForm1::createMenus()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     N3 = item(PopupMenu1, "N3", QStringLiteral("Копировать"), &TForm1::N3Click);
     N4 = item(PopupMenu1, "N4", QStringLiteral("Вставить"), &TForm1::N4Click);
+    N33 = item(PopupMenu1, "N33", QStringLiteral("Ударение"), &TForm1::N33Click);
+    // The shortcut works wherever the focus is in the window, not only in the open menu.
+    N33->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Apostrophe));
+    addAction(N33);
 }
 
 void TForm1::FormCreate()

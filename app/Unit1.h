@@ -3,14 +3,23 @@
 #include <QAbstractSlider>
 #include <QMainWindow>
 
+#include <memory>
 #include <random>
 
 class Pane;
+class SchemeController;
+struct SchemeWidths;
+struct WindowLayout;
 class QAction;
 class QMenu;
 class QPushButton;
 class QScrollBar;
 class TAxControl;
+class QTimer;
+
+namespace scansion {
+class ScanCache;
+}
 
 // The main window: the panes, the shared scroll bar, the information pane, the
 // hidden praise store and the menus. It wires them to the program's commands;
@@ -38,6 +47,9 @@ public:
     QAction *N12 = nullptr;
     QAction *N17 = nullptr;
     QAction *N5 = nullptr;
+    QMenu *N30 = nullptr;
+    QAction *N31 = nullptr;
+    QAction *N32 = nullptr;
     QMenu *N8 = nullptr;
     QAction *N9 = nullptr;
     QAction *N15 = nullptr;
@@ -53,10 +65,15 @@ public:
     QMenu *PopupMenu1 = nullptr;
     QAction *N3 = nullptr;
     QAction *N4 = nullptr;
+    QAction *N33 = nullptr;
 
     // Window state.
     bool TwoWindows = false;
     TAxControl *SpeechControl = nullptr;
+    // The live scheme: on or off, and one for each pair of panes.
+    bool SchemeOn = false;
+    SchemeController *Scheme1 = nullptr;
+    SchemeController *Scheme2 = nullptr;
 
     // Start-up and close (app/Unit1.cpp).
     void FormCreate();
@@ -82,6 +99,10 @@ public:
     void N15Click();
     void N10Click();
     void N81Click();
+    // The live scheme and the poet's stress (scansion/Form1Scansion.cpp).
+    void N31Click();
+    void N32Click();
+    void N33Click();
 
     // The window's outer size, frame included where the window manager reports one.
     QSize outerSize() const;
@@ -100,6 +121,12 @@ private:
     void startSpeech();
     void stopSpeech();
     void loadPraiseList();
+    // The live scheme's parts of the window (scansion/Form1Scansion.cpp).
+    void createScheme();
+    void syncScheme();
+    SchemeWidths schemeWidths() const;
+    void placeSchemePanes(const WindowLayout &layout);
+    void showVerdict();
     // A random integer below n (0 for n of 0 or less).
     int randomBelow(int n);
 
@@ -110,4 +137,10 @@ private:
     std::mt19937 m_random;
     bool m_closed = false;
     bool m_frameKnown = false;
+    std::shared_ptr<scansion::ScanCache> m_scanCache;
+    QTimer *m_verdictTimer = nullptr;
+    bool m_countFilled[2] = {false, false};
+    // Where the context menu was opened, while «Ударение» may come from it.
+    QPoint m_stressPoint;
+    bool m_stressAtPointer = false;
 };

@@ -135,8 +135,8 @@ void TestMainWindow::menuBar()
     QStringList captions;
     for (QAction *action : m_form->menuBar()->actions())
         captions << action->text();
-    QCOMPARE(captions, (QStringList{"Два окна", "Подсчитать слоги", "Прочитать", "Очистить окно",
-                                    "Помошь", "Выход"}));
+    QCOMPARE(captions, (QStringList{"Два окна", "Подсчитать слоги", "Размер", "Прочитать",
+                                    "Очистить окно", "Помошь", "Выход"}));
     QCOMPARE(m_form->N5->menu(), nullptr);
     QCOMPARE(m_form->N2->menu(), nullptr);
 }
@@ -150,6 +150,8 @@ void TestMainWindow::menuItems_data()
 
     QTest::newRow("Два окна") << "N11" << QStringList{"Вкл", "Откл"}
                               << QList<bool>{true, true} << QList<bool>{true, true};
+    QTest::newRow("Размер") << "N30" << QStringList{"Вкл", "Откл"}
+                            << QList<bool>{true, true} << QList<bool>{true, true};
     QTest::newRow("Прочитать")
         << "N8"
         << QStringList{"Прочитать [жен]", "Прочитать [муж]", "---------------------",
@@ -160,8 +162,8 @@ void TestMainWindow::menuItems_data()
                                    << QList<bool>{true};
     QTest::newRow("Помошь") << "N1" << QStringList{"Помощь", "О программе"}
                             << QList<bool>{true, true} << QList<bool>{true, true};
-    QTest::newRow("context menu") << "PopupMenu1" << QStringList{"Копировать", "Вставить"}
-                                  << QList<bool>{true, true} << QList<bool>{true, true};
+    QTest::newRow("context menu") << "PopupMenu1" << QStringList{"Копировать", "Вставить", "Ударение"}
+                                  << QList<bool>{true, true, true} << QList<bool>{true, true, true};
 }
 
 void TestMainWindow::menuItems()
@@ -180,7 +182,8 @@ void TestMainWindow::menuItems()
         QCOMPARE(actions[i]->isEnabled(), enabled[i]);
         QCOMPARE(actions[i]->isVisible(), visible[i]);
         QVERIFY(!actions[i]->isSeparator()); // the row of hyphens is an item, not a line
-        QVERIFY(actions[i]->shortcut().isEmpty());
+        // Only the poet's stress has a key of its own.
+        QCOMPARE(actions[i]->shortcut().isEmpty(), actions[i] != m_form->N33);
     }
 }
 
