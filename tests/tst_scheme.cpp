@@ -4,7 +4,7 @@
 #include "pane/Pane.h"
 #include "scansion/SchemeController.h"
 #include "scansion/SchemePane.h"
-#include "scansion/Words.h"
+#include "scansion/Scan.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -74,11 +74,11 @@ const QString prose = QStringLiteral(
     "Вчера в городе прошло заседание комиссии по вопросам благоустройства территорий\n"
     "На нём обсуждали ремонт дорог и освещение улиц в новых микрорайонах");
 
-// Whether the stress engine knows words at all (the window works without it).
-bool engineKnowsWords()
+// Whether the engine knows the metre of a plain iamb (the window works without it).
+bool engineKnowsMetre()
 {
-    const scansion::LineWords words = scansion::analyseLine(u"дядя");
-    return !words.words.empty() && !words.words.front().candidates.empty();
+    const scansion::TextScan scan = scansion::scanText(u"Мой дядя самых честных правил,\nКогда не в шутку занемог,");
+    return !scan.stanzas.empty() && scan.stanzas.front().metre == scansion::Metre::Iamb;
 }
 
 // Every count line beside its text line holds that line's count.
@@ -275,8 +275,8 @@ void TestScheme::marksAreDisplayOnly()
 
 void TestScheme::marksOnTheStressedVowels()
 {
-    if (!engineKnowsWords())
-        QSKIP("the stress engine knows no words yet");
+    if (!engineKnowsMetre())
+        QSKIP("the engine knows no metre yet");
     text().setPlainText(oneginStanza.join(QLatin1Char('\n')));
     switchOn();
     const QTextBlock first = text().document()->firstBlock();
@@ -357,8 +357,8 @@ void TestScheme::verdict()
     QFETCH(QString, verse);
     QFETCH(QString, starts);
     QFETCH(bool, needsEngine);
-    if (needsEngine && !engineKnowsWords())
-        QSKIP("the stress engine knows no words yet");
+    if (needsEngine && !engineKnowsMetre())
+        QSKIP("the engine knows no metre yet");
     text().setPlainText(verse);
     switchOn();
     QTRY_VERIFY2(memoText(*m_form).startsWith(starts), qPrintable(memoText(*m_form)));
@@ -506,7 +506,7 @@ void TestScheme::editsRedrawTheScheme()
     const std::vector<SchemePane::Row> rows = m_form->Scheme1->pane()->rows();
     QVERIFY(!rows.empty());
     QCOMPARE(rows.back().line, text().lineCount() - 1);
-    if (engineKnowsWords())
+    if (engineKnowsMetre())
         QTRY_VERIFY(m_form->Scheme1->pane()->width() > width);
     QCOMPARE(m_form->Scheme1->pane()->geometry().left(), text().geometry().right() + 1);
     QApplication::processEvents();
@@ -574,8 +574,8 @@ void TestScheme::stressFromTheContextMenu()
 
 void TestScheme::stressChangesTheVerdict()
 {
-    if (!engineKnowsWords())
-        QSKIP("the stress engine knows no words yet");
+    if (!engineKnowsMetre())
+        QSKIP("the engine knows no metre yet");
     // «правил» stressed by the poet on its last syllable breaks the iamb.
     text().setPlainText(oneginStanza.join(QLatin1Char('\n')));
     switchOn();
