@@ -5,6 +5,7 @@
 #include "scansion/SchemePane.h"
 #include "scansion/Verdict.h"
 
+#include <QEvent>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -60,6 +61,18 @@ SchemeController::SchemeController(Pane &text, std::shared_ptr<scansion::ScanCac
         markVisible();
         m_pane->update();
     });
+    text.installEventFilter(this);
+}
+
+bool SchemeController::eventFilter(QObject *watched, QEvent *event)
+{
+    // The scheme is written in the text pane's font, zoomed with it.
+    if (watched == &m_text && event->type() == QEvent::FontChange) {
+        m_pane->setFont(m_text.font());
+        if (m_active)
+            noteWidth();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 SchemeController::~SchemeController() = default;

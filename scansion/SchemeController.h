@@ -60,6 +60,9 @@ Q_SIGNALS:
     // The scheme pane needs another width.
     void widthChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void contentsChange(int position, int removed, int added);
     void scanSlice();
