@@ -62,7 +62,8 @@ std::vector<Pane *> TForm1::takingPartPanes() const
 
 void TForm1::ScrollBar1Scroll(QAbstractSlider::SliderAction scrollCode, int scrollPos)
 {
-    Q_UNUSED(scrollCode); // every kind of scroll event runs the same steps
+    // Every kind of scroll event runs the same steps; only End (or the bar's
+    // "Bottom") goes to the end of the new range, as the old one may be longer.
 
     const QScopedValueRollback<bool> syncing(m_syncingPanes, true);
     const std::vector<Pane *> panes = takingPartPanes();
@@ -72,6 +73,8 @@ void TForm1::ScrollBar1Scroll(QAbstractSlider::SliderAction scrollCode, int scro
         longest = std::max(longest, pane->lineCount());
     const int maximum = scrollMaximum({longest});
     ScrollBar1->setMaximum(maximum);
+    if (scrollCode == QAbstractSlider::SliderToMaximum)
+        scrollPos = maximum;
     // A new range puts the slider back to its old value; the bar is to move on
     // to this event's position (limited to the new range) once the handler returns.
     ScrollBar1->setSliderPosition(scrollPos);
@@ -164,6 +167,10 @@ void TForm1::connectScrolling()
         ErrorReport::run(this, [&] {
             ScrollBar1Scroll(QAbstractSlider::SliderAction(action), ScrollBar1->sliderPosition());
         });
+        // The handler leaves the focus in the last pane; a bar moved by its own
+        // keys keeps it, so that the next key moves it on.
+        if (m_scrollingByKey)
+            ScrollBar1->setFocus(Qt::OtherFocusReason);
     });
     // A drag reports an action for every step it moves; its end moves the
     // panes to where the thumb was let go, within the range the drag left.
