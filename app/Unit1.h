@@ -3,14 +3,24 @@
 #include <QAbstractSlider>
 #include <QMainWindow>
 
+#include <memory>
 #include <random>
+#include <vector>
 
 class Pane;
+class SchemeController;
+struct SchemeWidths;
+struct WindowLayout;
 class QAction;
 class QMenu;
 class QPushButton;
 class QScrollBar;
 class TAxControl;
+class QTimer;
+
+namespace scansion {
+class ScanCache;
+}
 
 // The main window: the panes, the shared scroll bar, the information pane, the
 // hidden praise store and the menus. It wires them to the program's commands;
@@ -39,6 +49,9 @@ public:
     QAction *N12 = nullptr; // «Два окна» → «Вкл»
     QAction *N17 = nullptr; // «Два окна» → «Откл»
     QAction *N5 = nullptr;  // «Подсчитать слоги», a command on the bar itself
+    QMenu *N30 = nullptr;   // «Размер»
+    QAction *N31 = nullptr; // «Размер» → «Вкл»
+    QAction *N32 = nullptr; // «Размер» → «Откл»
     QMenu *N8 = nullptr;    // «Прочитать»
     QAction *N9 = nullptr;  // «Прочитать» → «Прочитать [жен]»
     QAction *N15 = nullptr; // «Прочитать» → «Прочитать [муж]»
@@ -54,10 +67,19 @@ public:
     QMenu *PopupMenu1 = nullptr; // context menu of RichEdit1
     QAction *N3 = nullptr;  // PopupMenu1 → «Копировать»
     QAction *N4 = nullptr;  // PopupMenu1 → «Вставить»
+    QAction *N33 = nullptr; // PopupMenu1 → «Ударение», also on its own key
+    QMenu *ZoomMenu = nullptr;    // «Масштаб»: all panes together
+    QAction *ZoomIn = nullptr;    // «Масштаб» → «Крупнее»
+    QAction *ZoomOut = nullptr;   // «Масштаб» → «Мельче»
+    QAction *ZoomReset = nullptr; // «Масштаб» → «Обычный масштаб»
 
     // Window state.
     bool TwoWindows = false;
     TAxControl *SpeechControl = nullptr;
+    // The live scheme: on or off, and one for each pair of panes.
+    bool SchemeOn = false;
+    SchemeController *Scheme1 = nullptr;
+    SchemeController *Scheme2 = nullptr;
 
     // Start-up and close (app/Unit1.cpp).
     void FormCreate();
@@ -74,6 +96,15 @@ public:
     void RichEdit1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint &position);
     void N3Click();
     void N4Click();
+    // Ctrl+Z in RichEdit1 right after «Очистить»: brings back every pane it emptied.
+    bool restoreCleared();
+    // The keyboard (app/Form1Keyboard.cpp): the menu bar, the context menu, zoom.
+    void openMenuBar();
+    void openContextMenuAtCaret();
+    void zoomIn();
+    void zoomOut();
+    void resetZoom();
+    void zoomPanes(int steps);
     // Counting and the shared scroll bar (counting/Form1Counting.cpp).
     void N5Click();
     void Button1Click();
@@ -83,6 +114,10 @@ public:
     void N15Click();
     void N10Click();
     void N81Click();
+    // The live scheme and the poet's stress (scansion/Form1Scansion.cpp).
+    void N31Click();
+    void N32Click();
+    void N33Click();
 
     // The window's outer size, frame included where the window manager reports one.
     QSize outerSize() const;
@@ -91,16 +126,24 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createControls();
     void createMenus();
+    void createKeyboard();
     void setOuterSize(QSize outer);
     void applyOuterMinimumSize();
     // Start-up steps of the speech subsystem (speech/Form1Speech.cpp).
     void startSpeech();
     void stopSpeech();
     void loadPraiseList();
+    // The live scheme's parts of the window (scansion/Form1Scansion.cpp).
+    void createScheme();
+    void syncScheme();
+    SchemeWidths schemeWidths() const;
+    void placeSchemePanes(const WindowLayout &layout);
+    void showVerdict();
     // A random integer below n (0 for n of 0 or less).
     int randomBelow(int n);
 
@@ -109,6 +152,23 @@ private:
     auto guarded(void (TForm1::*handler)(Args...));
 
     std::mt19937 m_random;
+    // The panes the last «Очистить» emptied, each with its undo steps right after.
+    struct ClearedPane
+    {
+        Pane *pane;
+        int undoSteps;
+    };
+    std::vector<ClearedPane> m_cleared;
+    int m_undoStepsOfRichEdit1AfterClear = -1;
+    // Points added to every pane's font; 0 is the fonts as the window defines them.
+    int m_zoom = 0;
     bool m_closed = false;
+    bool m_scrollingByKey = false; // a key pressed on ScrollBar1 is being handled
     bool m_frameKnown = false;
+    std::shared_ptr<scansion::ScanCache> m_scanCache;
+    QTimer *m_verdictTimer = nullptr;
+    bool m_countFilled[2] = {false, false};
+    // Where the context menu was opened, while «Ударение» may come from it.
+    QPoint m_stressPoint;
+    bool m_stressAtPointer = false;
 };
