@@ -3,6 +3,7 @@
 #include "app/Layout.h"
 #include "pane/ErrorReport.h"
 #include "pane/Pane.h"
+#include "scansion/ScanCache.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -71,6 +72,7 @@ TForm1::TForm1(QWidget *parent)
     createControls();
     createMenus();
     createKeyboard();
+    createScheme();
     FormCreate();
 }
 
@@ -134,23 +136,10 @@ void TForm1::createControls()
     setTabOrder(RichEdit3, RichEdit4);
 
     connect(Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
-    connect(ScrollBar1, &QScrollBar::actionTriggered, this, [this](int action) {
-        ErrorReport::run(this, [&] {
-            ScrollBar1Scroll(QAbstractSlider::SliderAction(action), ScrollBar1->sliderPosition());
-        });
-        // The handler leaves the focus in the last pane; a bar moved by its own
-        // keys keeps it, so that the next key moves it on.
-        if (m_scrollingByKey)
-            ScrollBar1->setFocus(Qt::OtherFocusReason);
-    });
     ScrollBar1->installEventFilter(this);
     connect(RichEdit1, &Pane::mouseButtonReleased, this, guarded(&TForm1::RichEdit1MouseUp));
     RichEdit1->installEventFilter(this);
-
-    // The wheel over a pane moves the shared scroll bar by its steps, so that a
-    // count never drifts away from its line.
-    for (Pane *pane : {RichEdit1, RichEdit2, RichEdit3, RichEdit4})
-        pane->setWheelTarget(ScrollBar1);
+    connectScrolling();
 }
 
 void TForm1::createMenus()
@@ -182,6 +171,10 @@ void TForm1::createMenus()
     N5->setShortcuts({Qt::Key_F5, Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter});
     // The bar shows no shortcut beside a command of its own.
     N5->setToolTip(QStringLiteral("Подсчитать слоги (F5, Ctrl+Enter)"));
+
+    N30 = submenu("N30", QStringLiteral("Размер"));
+    N31 = item(N30, "N31", QStringLiteral("Вкл"), &TForm1::N31Click);
+    N32 = item(N30, "N32", QStringLiteral("Откл"), &TForm1::N32Click);
 
     N8 = submenu("N8", QStringLiteral("Прочитать"));
     N9 = item(N8, "N9", QStringLiteral("Прочитать [жен]"), &TForm1::N9Click);
@@ -218,6 +211,10 @@ void TForm1::createMenus()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     N3 = item(PopupMenu1, "N3", QStringLiteral("Копировать"), &TForm1::N3Click);
     N4 = item(PopupMenu1, "N4", QStringLiteral("Вставить"), &TForm1::N4Click);
+    N33 = item(PopupMenu1, "N33", QStringLiteral("Ударение"), &TForm1::N33Click);
+    // The shortcut works wherever the focus is in the window, not only in the open menu.
+    N33->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Apostrophe));
+    addAction(N33);
 }
 
 void TForm1::FormCreate()
