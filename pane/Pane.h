@@ -2,6 +2,10 @@
 
 #include <QPlainTextEdit>
 
+#include <memory>
+
+class FormattedText;
+class PasteJob;
 class QMimeData;
 class QTextCursor;
 
@@ -43,13 +47,34 @@ public:
     // Where the mouse wheel over this pane goes instead of scrolling the pane alone.
     void setWheelTarget(QWidget *target);
 
+    enum class PasteOutcome {
+        Pasted,
+        PlainInstead, // the rich text was too large or too slow: its plain text went in
+        Nothing,      // the clipboard holds no text, or the pane is read-only
+        NoAnswer,     // the program owning the clipboard did not answer; nothing changed
+        Cancelled,    // the window closed meanwhile
+    };
+    // Pastes the clipboard at the caret, replacing the selection: rich text with
+    // its character formats where it holds any text, else plain text. Pictures
+    // and other content that is not text paste nothing. The window goes on
+    // painting while another program's clipboard is read and while a long text
+    // goes in; a clipboard owner that does not answer within
+    // ClipboardReader::answerTime ends the paste. What the user should know of
+    // the outcome is sent as notice(). A failure throws, with the pane as before.
+    PasteOutcome pasteClipboard();
+    // Ends a running paste at once (the window is closing).
+    void cancelPaste();
+
 Q_SIGNALS:
     void mouseButtonReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                              const QPoint &position);
+    // Something the user should read in the information pane.
+    void notice(const QString &text);
 
 protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
@@ -57,5 +82,10 @@ private:
     bool lastBlockIsTerminator() const;
     QTextCursor cursorAtLine(int index) const;
 
+    PasteOutcome waitForJob(PasteJob &job);
+    PasteOutcome insertPasted(const FormattedText &pasted, bool plainInstead);
+
     QWidget *m_wheelTarget = nullptr;
+    bool m_pasting = false;
+    bool m_pasteCancelled = false;
 };
