@@ -1,6 +1,7 @@
 #include "pane/FormattedText.h"
 
 #include "pane/HtmlSanitizer.h"
+#include "pane/LineBreaks.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -144,7 +145,7 @@ QString FormattedText::paneCharacters(QString text)
 
 FormattedText FormattedText::fromPlainText(QString text)
 {
-    return FormattedText(paneCharacters(std::move(text)), {});
+    return FormattedText(paneCharacters(normalizeLineBreaks(std::move(text))), {});
 }
 
 FormattedText FormattedText::fromHtml(const QString &html, bool *flattened)

@@ -34,9 +34,10 @@ public:
     // and flattens nesting deeper than HtmlSanitizer::maxDepth, which it then
     // reports through flattened.
     static FormattedText fromHtml(const QString &html, bool *flattened = nullptr);
-    // Text another program gave as plain text, made fit for a pane: the
-    // characters the pane's document keeps for itself become U+FFFD (see
-    // paneCharacters), every other character stays as it came.
+    // Text another program gave as plain text, made fit for a pane: every kind
+    // of line break becomes '\n' (normalizeLineBreaks), the characters the
+    // pane's document keeps for itself become U+FFFD (see paneCharacters),
+    // every other character stays as it came.
     static FormattedText fromPlainText(QString text);
     // What a pane holds in place of the characters its document uses as block
     // and frame markers (U+FDD0, U+FDD1): U+FFFD, which trims and counts the same.

@@ -2,6 +2,7 @@
 
 #include "pane/ErrorReport.h"
 #include "pane/FormattedText.h"
+#include "pane/LineBreaks.h"
 #include "pane/PasteJob.h"
 #include "pane/SnapshotMimeData.h"
 
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -187,10 +189,25 @@ void Pane::insertFromMimeData(const QMimeData *source)
     ensureCursorVisible();
 }
 
+// Shift+Enter and any other break typed or composed start a line of their own,
+// as Enter does, so that no line hides a second one from the count.
 void Pane::keyPressEvent(QKeyEvent *event)
 {
     if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
         ErrorReport::run(this, [this] { pasteClipboard(); });
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::InsertLineSeparator)) {
+        QKeyEvent enter(event->type(), Qt::Key_Return, event->modifiers() & ~Qt::ShiftModifier,
+                        QStringLiteral("\r"), event->isAutoRepeat(), ushort(event->count()));
+        QPlainTextEdit::keyPressEvent(&enter);
+        event->setAccepted(enter.isAccepted());
+        return;
+    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter && !isReadOnly() && hasForeignLineBreaks(event->text())) {
+        insertPlainText(normalizeLineBreaks(event->text()));
         event->accept();
         return;
     }
@@ -322,6 +339,19 @@ Pane::PasteOutcome Pane::insertPasted(const FormattedText &pasted, bool plainIns
     if (plainInstead)
         Q_EMIT notice(plainInsteadNotice);
     return plainInstead ? PasteOutcome::PlainInstead : PasteOutcome::Pasted;
+}
+
+void Pane::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (!hasForeignLineBreaks(event->commitString())) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent composed(event->preeditString(), event->attributes());
+    composed.setCommitString(normalizeLineBreaks(event->commitString()),
+                             event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&composed);
+    event->setAccepted(composed.isAccepted());
 }
 
 void Pane::mouseReleaseEvent(QMouseEvent *event)

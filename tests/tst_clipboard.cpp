@@ -141,7 +141,8 @@ void TestClipboard::richTextFlattensToLines_data()
     QTest::newRow("line of pictures goes with them")
         << "<p>Мой</p><p><img src=\"a.png\"><img src=\"b.png\"></p><p>дядя</p>" << "Мой\nдядя";
     QTest::newRow("only a picture") << "<img src=\"a.png\">" << "";
-    QTest::newRow("non-breaking spaces are spaces") << "Мой&nbsp;дядя" << "Мой дядя";
+    // A no-break space is not trimmed from a line, so it must stay what it was.
+    QTest::newRow("no-break spaces stay no-break") << "Мой&nbsp;дядя&nbsp;" << u"Мой\u00A0дядя\u00A0"_qs;
     QTest::newRow("browser fragment")
         << "<html><body><!--StartFragment--><span style=\"color: rgb(0, 0, 0);\">Мой дядя</span>"
            "<!--EndFragment--></body></html>"
@@ -209,6 +210,11 @@ void TestClipboard::pasteReplacesTheSelection_data()
     QTest::newRow("plain text with Windows line ends")
         << plainTarget << QByteArray("Я помню\r\nчудное мгновенье") << QStringList{"Я помню", "чудное мгновенье"}
         << QStringList{};
+    // Each kind of break another program may write starts a line of its own.
+    QTest::newRow("plain text with every kind of line break")
+        << plainTarget
+        << QStringLiteral("а\r\nб\rв\u2028г\u2029д\vе\fё\u0085ж\r\r\nз").toUtf8()
+        << QStringList{"а", "б", "в", "г", "д", "е", "ё", "ж", "", "з"} << QStringList{};
     QTest::newRow("rich text from a browser: bold stays bold")
         << htmlTarget
         << QByteArray("<meta charset=\"utf-8\"><p><b>Я помню</b> чудное мгновенье:<br>"
