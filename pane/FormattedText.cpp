@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QUrl>
 
@@ -146,6 +147,14 @@ QString FormattedText::paneCharacters(QString text)
 FormattedText FormattedText::fromPlainText(QString text)
 {
     return FormattedText(paneCharacters(normalizeLineBreaks(std::move(text))), {});
+}
+
+FormattedText FormattedText::fromSelection(const QTextCursor &cursor)
+{
+    QTextDocument copy;
+    copy.setUndoRedoEnabled(false);
+    QTextCursor(&copy).insertFragment(cursor.selection());
+    return fromDocument(copy);
 }
 
 FormattedText FormattedText::fromHtml(const QString &html, bool *flattened)

@@ -27,6 +27,7 @@ public:
     FormattedText(QString text, std::vector<Run> runs);
 
     static FormattedText fromDocument(const QTextDocument &document);
+    static FormattedText fromSelection(const QTextCursor &cursor);
     // Rich text as browsers and office suites put it on the clipboard, flattened
     // to lines of formatted characters: table cells become lines of their own,
     // images and other embedded objects are dropped, links keep their text. It

@@ -142,6 +142,19 @@ bool closesItsTwin(const QString &name)
     return name == u"p" || name == u"li" || name == u"tr" || name == u"td" || name == u"th";
 }
 
+// How many levels an element needs below it to hold text: a table is only
+// kept where its row and cell fit too, or its text would be lost.
+int levelsNeeded(const QString &name)
+{
+    if (name == u"table")
+        return 4;
+    if (name == u"tbody" || name == u"thead" || name == u"tfoot")
+        return 3;
+    if (name == u"tr" || name == u"ul" || name == u"ol" || name == u"dl" || name == u"select")
+        return 2;
+    return 1;
+}
+
 bool isCell(const QString &name)
 {
     return name == u"td" || name == u"th";
@@ -232,7 +245,9 @@ Result flatten(QStringView html)
             if (!stack.empty() && closesItsTwin(name)
                 && (stack.back().name == name || (isCell(name) && isCell(stack.back().name))))
                 pop();
-            Open open{name, emittedDepth < HtmlSanitizer::maxDepth};
+            // Below an element dropped for its depth, everything is dropped but the text.
+            const bool inside = stack.empty() || stack.back().emitted;
+            Open open{name, inside && HtmlSanitizer::maxDepth - emittedDepth >= levelsNeeded(name)};
             if (open.emitted) {
                 ++emittedDepth;
                 body += token.raw;
@@ -318,7 +333,9 @@ QString plainText(QStringView html)
     QString out;
     out.reserve(html.size() / 2);
     bool pendingSpace = false;
-    int preDepth = 0;
+    // The open elements, each with whether it keeps its white space as written.
+    std::vector<std::pair<QString, bool>> open;
+    const auto keepsSpace = [&] { return !open.empty() && open.back().second; };
 
     const auto lineBreak = [&] {
         out += QLatin1Char('\n');
@@ -329,12 +346,13 @@ QString plainText(QStringView html)
             lineBreak();
     };
     const auto append = [&](QStringView text) {
+        const bool pre = keepsSpace();
         for (const QChar c : text) {
-            if (preDepth == 0 && c.isSpace() && c != QChar::Nbsp) {
+            if (!pre && c.isSpace() && c != QChar::Nbsp) {
                 pendingSpace = true;
                 continue;
             }
-            if (preDepth > 0 && c == u'\n') {
+            if (pre && c == u'\n') {
                 lineBreak();
                 continue;
             }
@@ -369,13 +387,27 @@ QString plainText(QStringView html)
                     i = semicolon + 1;
                 }
             }
-        } else if (token.kind == TokenKind::StartTag || token.kind == TokenKind::EndTag) {
-            if (token.name == u"br" && token.kind == TokenKind::StartTag)
+        } else if (token.kind == TokenKind::StartTag) {
+            if (token.name == u"br")
                 lineBreak();
             else if (isBlock(token.name))
                 endLine();
-            if (token.name == u"pre")
-                preDepth = std::max(0, preDepth + (token.kind == TokenKind::StartTag ? 1 : -1));
+            if (!isVoid(token.name)) {
+                const qsizetype whiteSpace = token.raw.indexOf(u"white-space", 0, Qt::CaseInsensitive);
+                const bool pre = token.name == u"pre"
+                    || (whiteSpace >= 0 && token.raw.mid(whiteSpace, 24).contains(u"pre", Qt::CaseInsensitive));
+                open.emplace_back(token.name, pre || keepsSpace());
+            }
+        } else if (token.kind == TokenKind::EndTag) {
+            if (isBlock(token.name))
+                endLine();
+            const qsizetype limit = std::max<qsizetype>(0, qsizetype(open.size()) - closeSearchDepth);
+            for (qsizetype i = qsizetype(open.size()) - 1; i >= limit; --i) {
+                if (open[size_t(i)].first == token.name) {
+                    open.resize(size_t(i));
+                    break;
+                }
+            }
         }
     }
     while (out.endsWith(QLatin1Char('\n')))

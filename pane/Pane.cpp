@@ -168,6 +168,13 @@ void Pane::setWheelTarget(QWidget *target)
     m_wheelTarget = target;
 }
 
+// A copy holds the characters as they stand (Qt's own would turn no-break
+// spaces into blanks) and renders its rich text off the window's thread.
+QMimeData *Pane::createMimeDataFromSelection() const
+{
+    return new SnapshotMimeData(FormattedText::fromSelection(textCursor()));
+}
+
 // Drag and drop and the X11 selection reach the pane through Qt's clipboard
 // data; the paste command reads the clipboard itself (pasteClipboard).
 bool Pane::canInsertFromMimeData(const QMimeData *source) const
