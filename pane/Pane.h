@@ -35,6 +35,9 @@ public:
     // Appends count empty lines in one edit.
     void appendEmptyLines(int count);
     void clearLines();
+    // Empties the pane as one edit that the pane's undo takes back, formats and
+    // all; the emptied pane types in the default format again.
+    void clearUndoably();
 
     // The full plain text, line breaks included, every other character as it stands.
     QString wholeText() const;
@@ -70,6 +73,9 @@ Q_SIGNALS:
                              const QPoint &position);
     // Something the user should read in the information pane.
     void notice(const QString &text);
+    // Ctrl and the wheel: whole notches, positive away from the user. The pane
+    // does not zoom alone, so that its lines stay beside its neighbours'.
+    void zoomRequested(int notches);
 
 protected:
     QMimeData *createMimeDataFromSelection() const override;
@@ -90,4 +96,5 @@ private:
     QWidget *m_wheelTarget = nullptr;
     bool m_pasting = false;
     bool m_pasteCancelled = false;
+    int m_zoomDelta = 0; // a wheel's eighths of a degree not yet a whole notch
 };

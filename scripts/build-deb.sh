@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds Ладомер's Debian package (debian/, dpkg-buildpackage -us -uc -b) from a
 # copy of the source tree, so that neither the tree nor its parent folder gets
-# the build's files, and checks the result with lintian: no error and no
-# warning (the informational tags that remain are explained in
-# debian/README.source). The package and its debug symbols end up in OUT_DIR.
+# the build's files, and checks the result and the source package with
+# lintian: no error and no warning (the informational tags that remain are
+# explained in debian/README.source). The package and its debug symbols end up
+# in OUT_DIR.
 #
 #   scripts/build-deb.sh [OUT_DIR]        (default: build-deb)
 set -euo pipefail
@@ -18,6 +19,9 @@ mkdir "$work/ladomer"
 git ls-files -z --cached --others --exclude-standard \
   | xargs -0 -r sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh \
   | tar --null -T - -cf - | tar -xf - -C "$work/ladomer"
+
+# The source package too, for lintian's view of debian/ against the tree.
+(cd "$work" && dpkg-source -b ladomer >/dev/null)
 
 echo "== dpkg-buildpackage -us -uc -b"
 (cd "$work/ladomer" && DEB_BUILD_OPTIONS="parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}" \
@@ -34,7 +38,8 @@ cp "$work/build.log" "$out/build.log"
 ls -1 "$out"/*.deb
 
 echo "== lintian -EvIL +pedantic"
-lintian -EvIL +pedantic --tag-display-limit 0 "$out/$(basename "$changes")" | tee "$out/lintian.log"
+lintian -EvIL +pedantic --tag-display-limit 0 "$out/$(basename "$changes")" "$work"/ladomer_*.dsc \
+  | tee "$out/lintian.log"
 if grep -E '^[EW]: ' "$out/lintian.log"; then
   echo "build-deb: lintian reports errors or warnings" >&2
   exit 1

@@ -120,7 +120,7 @@ in_root apt-get remove -y -q ladomer >"$root/tmp/apt.log" 2>&1 || { tail -n 30 "
 in_root apt-get install -y -q /tmp/ladomer.deb >"$root/tmp/apt.log" 2>&1 \
   || { tail -n 30 "$root/tmp/apt.log"; exit 1; }
 speech=$(in_root dpkg-query -W -f='${db:Status-Abbrev} ${Package} ${Version}\n' libspeechd2 \
-  speech-dispatcher speech-dispatcher-espeak-ng fonts-liberation 2>&1 || true)
+  speech-dispatcher speech-dispatcher-espeak-ng fonts-liberation qt6-translations-l10n 2>&1 || true)
 echo "$speech"
 if grep -qv '^ii' <<<"$speech"; then echo "check-deb-install: recommends not installed" >&2; exit 1; fi
 echo "== start with speech packages"
@@ -142,5 +142,5 @@ echo "== piuparts (install and purge in the same clean Debian 12)"
 piuparts --basetgz="$root.tgz" --distribution=bookworm --mirror="http://deb.debian.org/debian main" \
   --no-upgrade-test --warn-on-others "$deb" >"$dir/piuparts.log" 2>&1 \
   || { tail -n 40 "$dir/piuparts.log"; echo "check-deb-install: piuparts failed (log: $dir/piuparts.log)" >&2; exit 1; }
-tail -n 1 "$dir/piuparts.log"
+grep -m 1 "PASS: All tests" "$dir/piuparts.log"
 echo "check-deb-install: the package installs on a clean Debian 12, the installed program starts, and purge leaves nothing"
