@@ -136,23 +136,17 @@ void TForm1::createControls()
     setTabOrder(RichEdit3, RichEdit4);
 
     connect(Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
-    connect(ScrollBar1, &QScrollBar::actionTriggered, this, [this](int action) {
-        ErrorReport::run(this, [&] {
-            ScrollBar1Scroll(QAbstractSlider::SliderAction(action), ScrollBar1->sliderPosition());
-        });
-        // The handler leaves the focus in the last pane; a bar moved by its own
-        // keys keeps it, so that the next key moves it on.
-        if (m_scrollingByKey)
-            ScrollBar1->setFocus(Qt::OtherFocusReason);
-    });
     ScrollBar1->installEventFilter(this);
     connect(RichEdit1, &Pane::mouseButtonReleased, this, guarded(&TForm1::RichEdit1MouseUp));
+    // What a paste has to tell (a clipboard that did not answer, rich text
+    // pasted plain) shows in the information pane.
+    connect(RichEdit1, &Pane::notice, this, [this](const QString &text) {
+        Memo1->clearLines();
+        Memo1->appendLine(text);
+        Memo1->scrollToLine(0, false);
+    });
     RichEdit1->installEventFilter(this);
-
-    // The wheel over a pane moves the shared scroll bar by its steps, so that a
-    // count never drifts away from its line.
-    for (Pane *pane : {RichEdit1, RichEdit2, RichEdit3, RichEdit4})
-        pane->setWheelTarget(ScrollBar1);
+    connectScrolling();
 }
 
 void TForm1::createMenus()
@@ -312,6 +306,8 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     if (!m_closed) {
         m_closed = true;
+        // A paste still running stops where it is.
+        RichEdit1->cancelPaste();
         ErrorReport::run(this, [this] { FormClose(); });
     }
     event->accept();
