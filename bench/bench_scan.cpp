@@ -192,7 +192,7 @@ void measureRhyme(const QJsonArray &fragments, bool marked)
         if (!fragment.gold.isEmpty())
             all.push_back(std::move(fragment));
     }
-    const double tolerances[] = {0.0, 0.25, 0.5, 0.75, 1.0};
+    const double tolerances[] = {0.0, 0.25, 0.45, 0.5, 0.6, 0.7, 0.75, 1.0};
     for (const double tolerance : tolerances) {
         long truePairs = 0;
         long ours = 0;

@@ -204,7 +204,7 @@ double substitution(QChar a, QChar b)
 }
 
 // The sound before an open stressed end: the same, or one softer or voiced (мольба́ / толпа́),
-// or a soft one against the glide (меня́ / я) comes close.
+// or a soft one against the glide (меня́ / я), comes close.
 double supportDistance(QChar a, QChar b)
 {
     if (a == b)
@@ -213,8 +213,8 @@ double supportDistance(QChar a, QChar b)
         return 1.0;
     if (a.toLower() == b.toLower() || devoiced(a) == devoiced(b))
         return 0.25;
-    const auto soft = [](QChar c) { return c == u'й' || c.isUpper() || c == u'ч' || c == u'щ'; };
-    if (soft(a) && soft(b))
+    const auto soft = [](QChar c) { return c.isUpper() || c == u'ч' || c == u'щ'; };
+    if ((a == u'й' && soft(b)) || (soft(a) && b == u'й'))
         return 0.5;
     return 1.0;
 }
