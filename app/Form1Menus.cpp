@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "pane/Pane.h"
+#include "speech/axControl.h"
 
 #include <QMenu>
 #include <QScrollBar>
@@ -41,6 +42,9 @@ void TForm1::N14Click()
 
 void TForm1::N7Click()
 {
+    // The reading of a text that is gone stops with it.
+    if (SpeechControl)
+        SpeechControl->Stop();
     for (Pane *pane : {RichEdit1, RichEdit2, RichEdit3, RichEdit4})
         pane->clearLines();
 }

@@ -41,6 +41,8 @@ public:
     QMenu *N8 = nullptr;
     QAction *N9 = nullptr;
     QAction *N15 = nullptr;
+    // «Остановить чтение», Escape: silences the reading and drops what was queued.
+    QAction *StopReading = nullptr;
     QAction *N16 = nullptr;
     QAction *N81 = nullptr;
     QAction *N10 = nullptr;
@@ -82,6 +84,7 @@ public:
     void N15Click();
     void N10Click();
     void N81Click();
+    void StopReadingClick();
 
     // The window's outer size, frame included where the window manager reports one.
     QSize outerSize() const;
@@ -99,6 +102,9 @@ private:
     // Start-up steps of the speech subsystem (speech/Form1Speech.cpp).
     void startSpeech();
     void stopSpeech();
+    // The engine was made but could not reach its service.
+    void speechStartFailed();
+    void showSpeechMissing();
     void loadPraiseList();
     // A random integer below n (0 for n of 0 or less).
     int randomBelow(int n);

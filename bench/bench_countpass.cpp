@@ -18,7 +18,7 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     // No speech and no boxes: only the counting is measured.
-    TAxControl::setFactory([](const QUuid &) { return std::unique_ptr<SpeechEngine>(); });
+    TAxControl::setFactory([](const QUuid &, const SpeechEngine::Reports &) { return std::unique_ptr<SpeechEngine>(); });
     MessageBox::setPresenter([](const MessageBox::Request &) {});
 
     TForm1 form;

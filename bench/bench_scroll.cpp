@@ -183,7 +183,7 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     // No speech and no boxes: only the panes and the scroll bar are measured.
-    TAxControl::setFactory([](const QUuid &) { return std::unique_ptr<SpeechEngine>(); });
+    TAxControl::setFactory([](const QUuid &, const SpeechEngine::Reports &) { return std::unique_ptr<SpeechEngine>(); });
     MessageBox::setPresenter([](const MessageBox::Request &) {});
 
     std::printf("Steady-state scroll event (median; 1,000 and 100,000 lines in turn; painting "

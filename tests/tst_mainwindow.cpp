@@ -152,10 +152,10 @@ void TestMainWindow::menuItems_data()
                               << QList<bool>{true, true} << QList<bool>{true, true};
     QTest::newRow("Прочитать")
         << "N8"
-        << QStringList{"Прочитать [жен]", "Прочитать [муж]", "---------------------",
+        << QStringList{"Прочитать [жен]", "Прочитать [муж]", "Остановить чтение", "---------------------",
                        "Прочитать и похвалить 8-)", "Похвалить  8-)"}
         // Qt reports a hidden item as disabled too.
-        << QList<bool>{true, true, false, false, true} << QList<bool>{true, true, true, false, true};
+        << QList<bool>{true, true, true, false, false, true} << QList<bool>{true, true, true, true, false, true};
     QTest::newRow("Очистить окно") << "N6" << QStringList{"Очистить"} << QList<bool>{true}
                                    << QList<bool>{true};
     QTest::newRow("Помошь") << "N1" << QStringList{"Помощь", "О программе"}
@@ -180,7 +180,9 @@ void TestMainWindow::menuItems()
         QCOMPARE(actions[i]->isEnabled(), enabled[i]);
         QCOMPARE(actions[i]->isVisible(), visible[i]);
         QVERIFY(!actions[i]->isSeparator()); // the row of hyphens is an item, not a line
-        QVERIFY(actions[i]->shortcut().isEmpty());
+        // Only stopping the speech has a key, shown beside it in the menu.
+        QCOMPARE(actions[i]->shortcut(),
+                 actions[i] == m_form->StopReading ? QKeySequence(Qt::Key_Escape) : QKeySequence());
     }
 }
 
