@@ -11,25 +11,28 @@ WindowLayout designLayout()
     layout.richEdit4 = {272, 40, 25, 233};
     layout.scrollBar1 = {584, 0, 16, 233};
     layout.memo1 = {8, 240, 593, 49};
+    layout.memo2 = {280, 32, 185, 89};
+    layout.button1 = {472, 208, 75, 25};
     return layout;
 }
 
 WindowLayout layoutFor(const WindowLayout &current, QSize outer, bool twoWindows)
 {
+    using namespace LayoutMargin;
     const int W = outer.width();
     const int H = outer.height();
     WindowLayout l = current;
     QRect &re1 = l.richEdit1, &re2 = l.richEdit2, &re3 = l.richEdit3, &re4 = l.richEdit4;
     QRect &sb = l.scrollBar1, &memo = l.memo1;
 
-    memo.moveTop(H - memo.height() - 55);
-    memo.setWidth(W - 50);
-    sb.moveLeft(W - sb.width() - 20);
+    memo.moveTop(H - memo.height() - belowMemo);
+    memo.setWidth(W - besideMemo);
+    sb.moveLeft(W - sb.width() - rightOfBar);
     if (twoWindows)
-        re1.setWidth(sb.left() - roundHalfEven(W / 2.0) - re1.left() + 15);
+        re1.setWidth(sb.left() - roundHalfEven(W / 2.0) - re1.left() + firstPairOverlap);
     else
-        re1.setWidth(sb.left() - re1.left() - 10);
-    re1.setHeight(memo.top() - re1.top() - 10);
+        re1.setWidth(sb.left() - re1.left() - textToBar);
+    re1.setHeight(memo.top() - re1.top() - textToMemo);
     re2.setHeight(re1.height());
     sb.setHeight(re1.height());
 
@@ -39,7 +42,7 @@ WindowLayout layoutFor(const WindowLayout &current, QSize outer, bool twoWindows
         re4.moveTop(re1.top());
         re3.setWidth(re1.width());
         re4.setWidth(re2.width());
-        re4.moveLeft(sb.left() - re4.width() - 7);
+        re4.moveLeft(sb.left() - re4.width() - secondPairToBar);
         re3.moveLeft(re4.left() - re3.width());
         re3.setHeight(re1.height());
         re4.setHeight(re1.height());

@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/Layout.h"
 #include "pane/ErrorReport.h"
 #include "pane/Pane.h"
 
@@ -54,8 +55,8 @@ TForm1::TForm1(QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ЛадомеР"));
-    move(259, 173);
-    resize(620, 343);
+    move(WindowSize::startPosition);
+    resize(WindowSize::design);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, colours.color(QPalette::Button));
     setPalette(colours);
@@ -73,47 +74,48 @@ TForm1::~TForm1() = default;
 void TForm1::createControls()
 {
     // The client area below the menu bar; controls stand at fixed positions
-    // that the resize handler sets.
+    // that the resize handler sets, from the design places of the layout rule.
+    const WindowLayout design = designLayout();
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
 
     Button1 = new QPushButton(QStringLiteral("Подсчитать"), client);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(472, 208, 75, 25);
+    Button1->setGeometry(design.button1);
     Button1->hide();
 
     ScrollBar1 = new QScrollBar(Qt::Vertical, client);
     ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
     ScrollBar1->setAccessibleName(QStringLiteral("Прокрутка"));
-    ScrollBar1->setGeometry(584, 0, 16, 233);
+    ScrollBar1->setGeometry(design.scrollBar1);
     ScrollBar1->setRange(0, 1000);
     ScrollBar1->setSingleStep(1);
     ScrollBar1->setPageStep(1);
 
-    RichEdit1 = makePane(client, "RichEdit1", QStringLiteral("Текст"), {40, 0, 537, 233});
+    RichEdit1 = makePane(client, "RichEdit1", QStringLiteral("Текст"), design.richEdit1);
     makeVersePane(RichEdit1, true);
 
-    RichEdit2 = makePane(client, "RichEdit2", QStringLiteral("Слоги"), {8, 0, 33, 233});
+    RichEdit2 = makePane(client, "RichEdit2", QStringLiteral("Слоги"), design.richEdit2);
     makeVersePane(RichEdit2, true);
     RichEdit2->setReadOnly(true);
 
-    Memo1 = makePane(client, "Memo1", QStringLiteral("Справка"), {8, 240, 593, 49});
+    Memo1 = makePane(client, "Memo1", QStringLiteral("Справка"), design.memo1);
     Memo1->setReadOnly(true);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
-    Memo2 = makePane(client, "Memo2", QStringLiteral("Похвала"), {280, 32, 185, 89});
+    Memo2 = makePane(client, "Memo2", QStringLiteral("Похвала"), design.memo2);
     Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo2->hide();
 
-    RichEdit3 = makePane(client, "RichEdit3", QStringLiteral("Текст 2"), {240, 40, 25, 233});
+    RichEdit3 = makePane(client, "RichEdit3", QStringLiteral("Текст 2"), design.richEdit3);
     makeVersePane(RichEdit3, false);
 
-    RichEdit4 = makePane(client, "RichEdit4", QStringLiteral("Слоги 2"), {272, 40, 25, 233});
+    RichEdit4 = makePane(client, "RichEdit4", QStringLiteral("Слоги 2"), design.richEdit4);
     makeVersePane(RichEdit4, false);
 
     setTabOrder(Button1, ScrollBar1);
@@ -181,6 +183,7 @@ void TForm1::createMenus()
     N7 = item(N6, "N7", QStringLiteral("Очистить"), &TForm1::N7Click);
 
     N1 = submenu("N1", QStringLiteral("Помошь"));
+    // The help item is N13, but its handler keeps the name N1Click.
     N13 = item(N1, "N13", QStringLiteral("Помощь"), &TForm1::N1Click);
     N14 = item(N1, "N14", QStringLiteral("О программе"), &TForm1::N14Click);
 
@@ -197,7 +200,7 @@ void TForm1::FormCreate()
     TwoWindows = false;
     m_random.seed(std::mt19937::result_type(
         std::chrono::system_clock::now().time_since_epoch().count()));
-    setOuterSize(620, 326);
+    setOuterSize(WindowSize::start);
     applyOuterMinimumSize();
     RichEdit1->clearLines();
     RichEdit2->clearLines();
@@ -224,16 +227,15 @@ QSize TForm1::outerSize() const
     return frameGeometry().size();
 }
 
-void TForm1::setOuterSize(int width, int height)
+void TForm1::setOuterSize(QSize outer)
 {
-    const QSize frame = frameGeometry().size() - geometry().size();
-    resize(width - frame.width(), height - frame.height());
+    resize(outer - (frameGeometry().size() - geometry().size()));
 }
 
 void TForm1::applyOuterMinimumSize()
 {
     const QSize frame = frameGeometry().size() - geometry().size();
-    setMinimumSize(620 - frame.width(), 326 - frame.height());
+    setMinimumSize(WindowSize::minimum - frame);
 }
 
 bool TForm1::event(QEvent *event)
@@ -245,10 +247,10 @@ bool TForm1::event(QEvent *event)
         && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
         && frameGeometry().size() != geometry().size()) {
         m_frameKnown = true;
-        const bool atStartSize = geometry().size() == QSize(620, 326);
+        const bool atStartSize = geometry().size() == WindowSize::start;
         applyOuterMinimumSize();
         if (atStartSize)
-            setOuterSize(620, 326);
+            setOuterSize(WindowSize::start);
         // The outer size now includes the frame.
         ErrorReport::run(this, [this] { FormResize(); });
     }

@@ -34,27 +34,28 @@ public:
     Pane *RichEdit4 = nullptr;
 
     // MainMenu1 is menuBar(); submenus are the QMenu entries, commands the actions.
-    QMenu *N11 = nullptr;
-    QAction *N12 = nullptr;
-    QAction *N17 = nullptr;
-    QAction *N5 = nullptr;
-    QMenu *N8 = nullptr;
-    QAction *N9 = nullptr;
-    QAction *N15 = nullptr;
-    // «Остановить чтение», Escape: silences the reading and drops what was queued.
+    // Each carries its caption: «entry of the menu bar» → «item».
+    QMenu *N11 = nullptr;   // «Два окна»
+    QAction *N12 = nullptr; // «Два окна» → «Вкл»
+    QAction *N17 = nullptr; // «Два окна» → «Откл»
+    QAction *N5 = nullptr;  // «Подсчитать слоги», a command on the bar itself
+    QMenu *N8 = nullptr;    // «Прочитать»
+    QAction *N9 = nullptr;  // «Прочитать» → «Прочитать [жен]»
+    QAction *N15 = nullptr; // «Прочитать» → «Прочитать [муж]»
+    // «Прочитать» → «Остановить чтение», Escape: silences the reading, drops what was queued.
     QAction *StopReading = nullptr;
-    QAction *N16 = nullptr;
-    QAction *N81 = nullptr;
-    QAction *N10 = nullptr;
-    QMenu *N6 = nullptr;
-    QAction *N7 = nullptr;
-    QMenu *N1 = nullptr;
-    QAction *N13 = nullptr;
-    QAction *N14 = nullptr;
-    QAction *N2 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *N3 = nullptr;
-    QAction *N4 = nullptr;
+    QAction *N16 = nullptr; // «Прочитать» → «---------------------», greyed
+    QAction *N81 = nullptr; // «Прочитать» → «Прочитать и похвалить 8-)», hidden
+    QAction *N10 = nullptr; // «Прочитать» → «Похвалить  8-)»
+    QMenu *N6 = nullptr;    // «Очистить окно»
+    QAction *N7 = nullptr;  // «Очистить окно» → «Очистить»
+    QMenu *N1 = nullptr;    // «Помошь» (so spelt on the bar)
+    QAction *N13 = nullptr; // «Помошь» → «Помощь», handled by N1Click
+    QAction *N14 = nullptr; // «Помошь» → «О программе»
+    QAction *N2 = nullptr;  // «Выход», a command on the bar itself
+    QMenu *PopupMenu1 = nullptr; // context menu of RichEdit1
+    QAction *N3 = nullptr;  // PopupMenu1 → «Копировать»
+    QAction *N4 = nullptr;  // PopupMenu1 → «Вставить»
 
     // Window state.
     bool TwoWindows = false;
@@ -68,7 +69,7 @@ public:
     void N12Click();
     void N17Click();
     // Menu commands (app/Form1Menus.cpp).
-    void N1Click();
+    void N1Click(); // item N13 «Помощь»
     void N14Click();
     void N7Click();
     void N2Click();
@@ -97,7 +98,7 @@ protected:
 private:
     void createControls();
     void createMenus();
-    void setOuterSize(int width, int height);
+    void setOuterSize(QSize outer);
     void applyOuterMinimumSize();
     // Start-up steps of the speech subsystem (speech/Form1Speech.cpp).
     void startSpeech();

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
 
 #include <sys/resource.h>
@@ -55,10 +56,16 @@ double medianSeconds(int runs, const std::function<void()> &prepare,
 
 double loadFloorSeconds(TForm1 &form, const QString &text, int runs)
 {
-    Pane floorPane(&form);
-    floorPane.setLineWrapMode(QPlainTextEdit::NoWrap);
-    floorPane.setFont(form.RichEdit1->font());
-    floorPane.setGeometry(form.RichEdit1->geometry());
+    // Set up as the window sets up its text pane: a default edit, with its own
+    // scroll bars and wrapping, loads a verse slower and flatters the ratio.
+    const Pane &real = *form.RichEdit1;
+    Pane floorPane(real.parentWidget());
+    floorPane.setFont(real.font());
+    floorPane.setLineWrapMode(real.lineWrapMode());
+    floorPane.setWordWrapMode(real.wordWrapMode());
+    floorPane.setVerticalScrollBarPolicy(real.verticalScrollBarPolicy());
+    floorPane.setHorizontalScrollBarPolicy(real.horizontalScrollBarPolicy());
+    floorPane.setGeometry(real.geometry());
     floorPane.show();
     return medianSeconds(runs, [&] { floorPane.clear(); }, [&] { floorPane.setPlainText(text); });
 }
@@ -68,6 +75,23 @@ double peakMemoryMiB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
+}
+
+bool runFresh(const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    std::fflush(stdout);
+    process.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!process.waitForStarted() || !process.waitForFinished(-1))
+        return false;
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+int intArgument(const QStringList &arguments, const QString &name)
+{
+    const qsizetype at = arguments.indexOf(name);
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1).toInt() : 0;
 }
 
 void printGoal(const char *what, double value, double goal, Better better)

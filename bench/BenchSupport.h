@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -17,11 +18,19 @@ double medianSeconds(int runs, const std::function<void()> &prepare,
                      const std::function<void()> &measured);
 
 // The floor a pane operation is measured against: the median time of loading
-// the text into a pane like the window's first text pane (setPlainText).
+// the text into a pane set up like the window's first text pane (setPlainText).
 double loadFloorSeconds(TForm1 &form, const QString &text, int runs);
 
-// The process's peak resident memory so far, in MiB.
+// The process's peak resident memory so far, in MiB. A figure for one size
+// comes from a process that measured only that size (runFresh).
 double peakMemoryMiB();
+
+// Runs this benchmark again, in a fresh process, with the given arguments; its
+// output goes to this one's. False if it could not run or failed.
+bool runFresh(const QStringList &arguments);
+
+// The value after "--name" among the arguments, or 0 without one.
+int intArgument(const QStringList &arguments, const QString &name);
 
 // Prints a figure beside the goal it is held to and whether it is met, as one
 // line: "goal  <what>: 2.05 (<= 3.00) met" or "... MISSED". A bench is not a

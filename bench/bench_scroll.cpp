@@ -1,7 +1,7 @@
 // The shared scroll bar: a scroll event once the panes are equally long, on
 // short and on long panes, and the first scroll after counting a long verse
 // (which lengthens the text pane by as many lines as it has) against the floor
-// of loading that verse into a pane.
+// of loading that verse into a pane. Each part runs in a process of its own.
 #include "BenchSupport.h"
 
 #include "pane/MessageBox.h"
@@ -141,10 +141,17 @@ void steadyState(bool twoWindows)
                 jump.small * 1e6, fresh.small * 1e6);
     std::printf("%-12s %8d %12.1f %12.1f %12.1f\n", mode, 100000, arrow.large * 1e6,
                 jump.large * 1e6, fresh.large * 1e6);
-    std::printf("%-12s %8s %12.2f %12.2f %12.2f   (100,000 / 1,000 lines; target <= 2)\n", mode,
-                "ratio", arrow.large / arrow.small, jump.large / jump.small,
-                fresh.large / fresh.small);
-    std::fflush(stdout);
+    std::printf("%-12s %8s %12.2f %12.2f %12.2f   (100,000 / 1,000 lines)\n", mode, "ratio",
+                arrow.large / arrow.small, jump.large / jump.small, fresh.large / fresh.small);
+    std::printf("%-12s peak memory of both windows %.1f MiB\n", mode, Bench::peakMemoryMiB());
+    const auto goal = [mode](const char *event, double ratio) {
+        Bench::printGoal(qPrintable(QStringLiteral("%1: %2 event, 100,000 / 1,000 lines")
+                                        .arg(QLatin1String(mode), QLatin1String(event))),
+                         ratio, 2.0);
+    };
+    goal("arrow", arrow.large / arrow.small);
+    goal("jump", jump.large / jump.small);
+    goal("fresh", fresh.large / fresh.small);
 }
 
 void firstScrollAfterCounting()
@@ -174,7 +181,9 @@ void firstScrollAfterCounting()
     std::printf("%-34s %10.4f s\n", "floor: setPlainText of the verse", floor);
     std::printf("%-34s %10.4f s  (%d lines appended to the text pane)\n", "first scroll event",
                 first, appended);
-    std::printf("%-34s %10.2f x  (target <= 1)\n", "ratio", first / floor);
+    std::printf("%-34s %10.2f x\n", "ratio", first / floor);
+    std::printf("%-34s %10.1f MiB\n", "peak memory", Bench::peakMemoryMiB());
+    Bench::printGoal("first scroll after counting 100,000 lines / floor", first / floor, 1.0);
 }
 
 } // namespace
@@ -186,13 +195,26 @@ int main(int argc, char *argv[])
     TAxControl::setFactory([](const QUuid &, const SpeechEngine::Reports &) { return std::unique_ptr<SpeechEngine>(); });
     MessageBox::setPresenter([](const MessageBox::Request &) {});
 
-    std::printf("Steady-state scroll event (median; 1,000 and 100,000 lines in turn; painting "
-                "included)\n");
-    std::printf("%-12s %8s %12s %12s %12s\n", "mode", "lines", "arrow us", "jump us", "fresh us");
-    steadyState(false);
-    steadyState(true);
-
-    firstScrollAfterCounting();
-    std::printf("%-34s %10.1f MiB\n", "peak memory", Bench::peakMemoryMiB());
+    // Each part runs in a fresh process, so that its peak memory is its own.
+    const QStringList arguments = QApplication::arguments();
+    const qsizetype part = arguments.indexOf(QStringLiteral("--part"));
+    const QString name = part >= 0 && part + 1 < arguments.size() ? arguments.at(part + 1) : QString();
+    if (name == QLatin1String("normal")) {
+        steadyState(false);
+    } else if (name == QLatin1String("two")) {
+        steadyState(true);
+    } else if (name == QLatin1String("first")) {
+        firstScrollAfterCounting();
+    } else {
+        std::printf("Steady-state scroll event (median; 1,000 and 100,000 lines in turn; painting "
+                    "included)\n");
+        std::printf("%-12s %8s %12s %12s %12s\n", "mode", "lines", "arrow us", "jump us",
+                    "fresh us");
+        bool ran = true;
+        for (const char *each : {"normal", "two", "first"})
+            ran = Bench::runFresh({QStringLiteral("--part"), QLatin1String(each)}) && ran;
+        return ran ? 0 : 1;
+    }
+    std::fflush(stdout);
     return 0;
 }

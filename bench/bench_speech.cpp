@@ -1,7 +1,7 @@
 // Speech: start-up to the window being shown, with the speech service already
 // running and with the service autospawned, against a bare window of the same
-// size and the program's window with an engine that does nothing; and how long Speak and "Прочитать [жен]" take to return with a
-// 100,000-line text. Run inside scripts/with-desktop.sh: it starts and stops
+// size and the program's window with an engine that does nothing; and how long
+// Speak and "Прочитать [жен]" take to return with a 100,000-line text. Run inside scripts/with-desktop.sh: it starts and stops
 // the speech service of that private desktop.
 #include "BenchSupport.h"
 
@@ -165,6 +165,8 @@ int main(int argc, char *argv[])
                 running / bare);
     std::printf("  speech service autospawned         %8.1f ms  (%.1fx bare)\n", autospawned * 1e3,
                 autospawned / bare);
+    Bench::printGoal("start-up, speech service running / bare window", running / bare, 1.3);
+    Bench::printGoal("start-up, speech service autospawned / bare window", autospawned / bare, 1.3);
 
     // A long text: Speak hands it over and returns; the service takes seconds
     // to accept it, on the engine's own thread.
@@ -178,6 +180,7 @@ int main(int argc, char *argv[])
         const double speak = timer.nsecsElapsed() / 1e9;
         std::printf("Speak of a %d-line text (%lld characters) returns in %.3f ms  (%.4f of a frame)\n",
                     lines, static_cast<long long>(text.size()), speak * 1e3, speak / frame);
+        Bench::printGoal("Speak of a 100,000-line text, in frames of 1/60 s", speak / frame, 1.0);
     }
     {
         TForm1 form;
@@ -190,6 +193,8 @@ int main(int argc, char *argv[])
         const double read = timer.nsecsElapsed() / 1e9;
         std::printf("\"Прочитать [жен]\" on a %d-line pane returns in %.3f ms  (%.2f of a frame)\n", lines,
                     read * 1e3, read / frame);
+        Bench::printGoal("\"Прочитать [жен]\" on a 100,000-line pane, in frames of 1/60 s",
+                         read / frame, 1.0);
         timer.restart();
         form.close();
         std::printf("closing while the service still takes that text in: %.1f ms\n",

@@ -27,6 +27,8 @@ public:
 
 void TForm1::N5Click()
 {
+    // The count pass is the click handler of the hidden Button1, so the menu
+    // command clicks it: the pass has one way in however it is started.
     Button1->click();
 }
 

@@ -20,14 +20,34 @@ constexpr bool isTrimmed(char16_t c)
     return c <= 32;
 }
 
-} // namespace
-
-int CountSyllables(QStringView line)
+int countVowels(QStringView line)
 {
     int count = 0;
     for (const QChar c : line)
         count += isVowel(c.unicode()) ? 1 : 0;
     return count;
+}
+
+// Russian letters compose only with the combining diacritical marks (и and a
+// breve make й, е and a diaeresis ё), so a line without one counts the same in
+// its composed form and is counted as it stands.
+bool mayCompose(QStringView line)
+{
+    for (const QChar c : line) {
+        if (c.unicode() >= 0x0300 && c.unicode() <= 0x036F)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int CountSyllables(QStringView line)
+{
+    // Text pasted from some systems is decomposed: й as и + U+0306, ё as е + U+0308.
+    if (mayCompose(line))
+        return countVowels(line.toString().normalized(QString::NormalizationForm_C));
+    return countVowels(line);
 }
 
 QStringView trimLine(QStringView line)

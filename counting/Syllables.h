@@ -4,7 +4,8 @@
 #include <QStringView>
 
 // How many characters of the line are Russian vowel letters (а е ё и о у ы э ю я
-// and their capitals); each occurrence counts once.
+// and their capitals); each occurrence counts once. The line is counted in its
+// composed form (NFC), however it was written.
 int CountSyllables(QStringView line);
 
 // The line without its leading and trailing characters of code 32 or less

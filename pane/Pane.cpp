@@ -1,8 +1,11 @@
 #include "pane/Pane.h"
 
 #include "pane/FormattedText.h"
+#include "pane/LineBreaks.h"
 
 #include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTextBlock>
@@ -159,13 +162,46 @@ void Pane::insertFromMimeData(const QMimeData *source)
     if (source->hasHtml())
         pasted = FormattedText::fromHtml(source->html());
     if (pasted.isEmpty() && source->hasText())
-        pasted = FormattedText(source->text(), {});
+        pasted = FormattedText(normalizeLineBreaks(source->text()), {});
     if (pasted.isEmpty())
         return;
     QTextCursor cursor = textCursor();
     pasted.insertAt(cursor);
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+// Shift+Enter and any other break typed or composed start a line of their own,
+// as Enter does, so that no line hides a second one from the count.
+void Pane::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::InsertLineSeparator)) {
+        QKeyEvent enter(event->type(), Qt::Key_Return, event->modifiers() & ~Qt::ShiftModifier,
+                        QStringLiteral("\r"), event->isAutoRepeat(), ushort(event->count()));
+        QPlainTextEdit::keyPressEvent(&enter);
+        event->setAccepted(enter.isAccepted());
+        return;
+    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter && !isReadOnly() && hasForeignLineBreaks(event->text())) {
+        insertPlainText(normalizeLineBreaks(event->text()));
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void Pane::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (!hasForeignLineBreaks(event->commitString())) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent composed(event->preeditString(), event->attributes());
+    composed.setCommitString(normalizeLineBreaks(event->commitString()),
+                             event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&composed);
+    event->setAccepted(composed.isAccepted());
 }
 
 void Pane::mouseReleaseEvent(QMouseEvent *event)

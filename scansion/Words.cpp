@@ -1,5 +1,14 @@
 #include "scansion/Words.h"
 
+#include "scansion/EspeakStress.h"
+#include "scansion/StressDictionary.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 namespace scansion {
 
 const char *sourceName(StressSource source)
@@ -16,15 +25,259 @@ const char *sourceName(StressSource source)
     return "none";
 }
 
-// Placeholder until the word splitter lands: no words.
-LineWords splitLine(QStringView)
+namespace {
+
+// The count pass's vowels (counting/Syllables.cpp), here on one lower-case letter.
+constexpr bool isVowel(char16_t c)
 {
-    return {};
+    switch (c) {
+    case u'а': case u'е': case u'ё': case u'и': case u'о':
+    case u'у': case u'ы': case u'э': case u'ю': case u'я':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isWordLetter(QChar c)
+{
+    return c.isLetter() && c.script() == QChar::Script_Cyrillic;
+}
+
+bool isHyphen(QChar c)
+{
+    return c == u'-' || c == u'\u2010' || c == u'\u2011';
+}
+
+constexpr QChar acute = u'\u0301';
+constexpr QChar grave = u'\u0300';
+// Marks beyond these on one letter take part in no composition worth having.
+constexpr qsizetype marksComposed = 16;
+
+// The poet's accent marks on one word: vowel indexes, acute before grave.
+struct PoetMarks
+{
+    std::vector<int> acute;
+    std::vector<int> grave;
+};
+
+// One letter of a word with the marks that follow it in the line, composed as
+// NFC composes them; ѐ and ѝ count as е and и under a grave accent.
+struct Letter
+{
+    QChar letter;
+    bool acute = false;
+    bool grave = false;
+};
+
+Letter composeLetter(QStringView cluster)
+{
+    Letter result;
+    result.letter = cluster.front();
+    if (cluster.size() > 1) {
+        const QString composed = cluster.first(std::min(cluster.size(), marksComposed + 1))
+                                     .toString()
+                                     .normalized(QString::NormalizationForm_C);
+        result.letter = composed.front();
+        for (qsizetype i = 1; i < composed.size(); ++i) {
+            result.acute = result.acute || composed[i] == acute;
+            result.grave = result.grave || composed[i] == grave;
+        }
+    }
+    switch (result.letter.unicode()) {
+    case u'\u0450': case u'\u0400': result.letter = u'е'; result.grave = true; break;
+    case u'\u045d': case u'\u040d': result.letter = u'и'; result.grave = true; break;
+    default: result.letter = result.letter.toLower(); break;
+    }
+    return result;
+}
+
+LineWords split(QStringView line, std::vector<PoetMarks> *marks)
+{
+    LineWords result;
+    const qsizetype size = line.size();
+    bool inWord = false;
+    bool afterHyphen = false;
+    Word word;
+    PoetMarks wordMarks;
+    const auto finish = [&] {
+        result.syllables += word.syllables();
+        result.words.push_back(std::move(word));
+        if (marks)
+            marks->push_back(std::move(wordMarks));
+        word = Word();
+        wordMarks = PoetMarks();
+        inWord = false;
+    };
+    qsizetype i = 0;
+    while (i < size) {
+        const QChar c = line[i];
+        if (isWordLetter(c)) {
+            if (!inWord) {
+                inWord = true;
+                word.start = int(i);
+                word.firstSyllable = result.syllables;
+                word.hyphenated = afterHyphen;
+            }
+            qsizetype end = i + 1;
+            while (end < size && line[end].isMark())
+                ++end;
+            const Letter letter = composeLetter(line.sliced(i, end - i));
+            word.key.append(letter.letter);
+            if (isVowel(letter.letter.unicode())) {
+                const int vowel = word.syllables();
+                word.vowelPositions.push_back(int(i));
+                if (letter.acute)
+                    wordMarks.acute.push_back(vowel);
+                if (letter.grave)
+                    wordMarks.grave.push_back(vowel);
+            }
+            word.length = int(end - word.start);
+            i = end;
+            continue;
+        }
+        afterHyphen = false;
+        if (inWord) {
+            afterHyphen = isHyphen(c) && i + 1 < size && isWordLetter(line[i + 1]);
+            finish();
+        }
+        ++i;
+    }
+    if (inWord)
+        finish();
+    return result;
+}
+
+void addCandidate(Word &word, int vowel, StressSource source)
+{
+    if (vowel < 0 || vowel >= word.syllables())
+        return;
+    for (const StressCandidate &candidate : word.candidates) {
+        if (candidate.vowel == vowel)
+            return;
+    }
+    word.candidates.push_back({vowel, source});
+}
+
+// The stresses a hyphenated compound has as a whole in the dictionary
+// (по-русски, кто-нибудь), given to the parts they fall in; the parts without
+// one are taken as unstressed.
+void placeCompoundStress(std::vector<Word> &words, std::size_t first, std::size_t end,
+                         const StressDictionary &dictionary, std::vector<TableStress> &found)
+{
+    QString whole;
+    for (std::size_t i = first; i < end; ++i) {
+        if (i > first)
+            whole.append(u'-');
+        whole.append(words[i].key);
+    }
+    if (!dictionary.lookup(whole, found))
+        return;
+    std::vector<bool> stressed(end - first, false);
+    for (const TableStress &stress : found) {
+        if (stress.vowel < 0 || stress.rule)
+            continue;
+        int vowel = stress.vowel;
+        for (std::size_t i = first; i < end; ++i) {
+            if (vowel < words[i].syllables()) {
+                addCandidate(words[i], vowel, StressSource::Dictionary);
+                stressed[i - first] = true;
+                break;
+            }
+            vowel -= words[i].syllables();
+        }
+    }
+    if (std::find(stressed.begin(), stressed.end(), true) == stressed.end())
+        return;
+    for (std::size_t i = first; i < end; ++i)
+        words[i].functionWord = words[i].functionWord || !stressed[i - first];
+}
+
+void placeStress(Word &word, const StressDictionary &dictionary, std::vector<TableStress> &found)
+{
+    if (word.syllables() == 0)
+        return;
+    if (word.syllables() == 1) {
+        word.functionWord = word.functionWord || isFunctionWord(word.key);
+        addCandidate(word, 0, StressSource::Monosyllable);
+        return;
+    }
+    bool known = false;
+    if (dictionary.lookup(word.key, found)) {
+        for (const TableStress &stress : found) {
+            known = known || (stress.vowel >= 0 && !stress.rule);
+            addCandidate(word, stress.vowel, stress.rule ? StressSource::Rule : StressSource::Dictionary);
+        }
+    }
+    if (!known)
+        addCandidate(word, EspeakStress::stress(word.key, word.syllables()), StressSource::Rule);
+}
+
+void placeMarkedStress(Word &word, const PoetMarks &marks)
+{
+    for (const int vowel : marks.acute)
+        addCandidate(word, vowel, StressSource::Poet);
+    for (const int vowel : marks.grave)
+        addCandidate(word, vowel, StressSource::Poet);
+    int vowel = 0;
+    for (const QChar c : std::as_const(word.key)) {
+        if (!isVowel(c.unicode()))
+            continue;
+        if (c == u'ё')
+            addCandidate(word, vowel, StressSource::Yo);
+        ++vowel;
+    }
+}
+
+} // namespace
+
+bool isFunctionWord(QStringView key)
+{
+    // Prepositions, conjunctions and particles of one syllable.
+    static constexpr std::array<std::u16string_view, 34> words = {
+        u"а", u"без", u"бы", u"во", u"да", u"де", u"для", u"до", u"же", u"за",
+        u"и", u"из", u"иль", u"ка", u"ко", u"ли", u"меж", u"на", u"над", u"не",
+        u"ни", u"но", u"о", u"об", u"от", u"по", u"под", u"пред", u"при", u"про",
+        u"со", u"то", u"у", u"чтоб",
+    };
+    const std::u16string_view wanted(key.utf16(), size_t(key.size()));
+    return std::find(words.begin(), words.end(), wanted) != words.end();
+}
+
+QString stressDictionaryError()
+{
+    return StressDictionary::shared().error();
+}
+
+LineWords splitLine(QStringView line)
+{
+    return split(line, nullptr);
 }
 
 LineWords analyseLine(QStringView line)
 {
-    return splitLine(line);
+    std::vector<PoetMarks> marks;
+    LineWords result = split(line, &marks);
+    std::vector<Word> &words = result.words;
+    const StressDictionary &dictionary = StressDictionary::shared();
+    // Without the dictionary the metre would rest on guesses: scansion is off
+    // (stressDictionaryError() says why), the words and their vowels stay.
+    if (!dictionary.isValid())
+        return result;
+    std::vector<TableStress> found;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        placeMarkedStress(words[i], marks[i]);
+    for (std::size_t first = 0; first < words.size();) {
+        std::size_t end = first + 1;
+        while (end < words.size() && words[end].hyphenated)
+            ++end;
+        if (end - first > 1)
+            placeCompoundStress(words, first, end, dictionary, found);
+        first = end;
+    }
+    for (Word &word : words)
+        placeStress(word, dictionary, found);
+    return result;
 }
 
 } // namespace scansion

@@ -38,6 +38,7 @@ struct Word
     std::vector<int> vowelPositions; // where each vowel stands in the line
     int firstSyllable = 0;           // index of the word's first vowel within the line
     bool functionWord = false;       // a one-syllable word usually unstressed (и, в, не...)
+    bool hyphenated = false;         // joined by a hyphen to the word before it (кто-то)
     std::vector<StressCandidate> candidates; // most trusted first; empty without a vowel
 
     int syllables() const { return int(vowelPositions.size()); }
@@ -52,7 +53,16 @@ struct LineWords
 // Splits a line into words and their vowels, without stress.
 LineWords splitLine(QStringView line);
 
-// Splits a line and gives every word its stress candidates.
+// Splits a line and gives every word its stress candidates; without a usable
+// stress dictionary, none (see stressDictionaryError()).
 LineWords analyseLine(QStringView line);
+
+// Whether a one-syllable word (a key as in Word::key) is a preposition,
+// conjunction or particle, usually unstressed in verse.
+bool isFunctionWord(QStringView key);
+
+// Why stress from the dictionary is off, for the user; empty while the
+// dictionary is in use. Loads the dictionary if it is not loaded yet.
+QString stressDictionaryError();
 
 } // namespace scansion

@@ -1,23 +1,24 @@
 #!/usr/bin/env bash
-# Builds Ладомер's Debian package and installs it with apt into a clean Debian 12
-# (a minimal debootstrap in a temporary folder), then starts the installed
-# program there, twice: without the recommended speech packages (it must show
-# "установите Speech API" and run on), and with them (its main window must
-# appear). The program inside draws on an X server of this machine.
+# Builds Ладомер's Debian package (scripts/build-deb.sh) and installs it with apt
+# into a clean Debian 12 (a minimal debootstrap in a temporary folder), then
+# starts the installed program there, twice: without the recommended speech
+# packages (it must show "установите Speech API" and run on), and with them (its
+# main window must appear). The program inside draws on an X server of this
+# machine. Then "apt purge" must leave no file of the package behind, and
+# piuparts, given the same clean system, runs its own install and purge test.
 # Run by hand as root; it needs Debian's mirror and takes a few minutes.
 #
-#   scripts/check-deb-install.sh [BUILD_DIR]
+#   scripts/check-deb-install.sh [OUT_DIR]      (default: build-deb)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir=${1:-build}
+dir=${1:-build-deb}
 
 [ "$(id -u)" -eq 0 ] || { echo "check-deb-install: run as root (debootstrap, chroot)" >&2; exit 1; }
 command -v debootstrap >/dev/null || apt-get install -y -qq --no-install-recommends debootstrap
 scripts/install-deps.sh test
 
-scripts/build.sh "$dir"
-(cd "$dir" && cpack -G DEB >/dev/null)
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/CMakeCache.txt")
+scripts/build-deb.sh "$dir"
+version=$(dpkg-parsechangelog -S Version)
 deb="$dir/ladomer_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || { echo "check-deb-install: no package $deb" >&2; exit 1; }
 echo "== package $deb"
@@ -36,6 +37,7 @@ cleanup() {
     mountpoint -q "$root/$mount" && umount -l "$root/$mount" || true
   done
   rm -rf --one-file-system "$root"
+  rm -f "$root.tgz"
   exit "$status"
 }
 trap cleanup EXIT INT TERM
@@ -43,6 +45,8 @@ trap cleanup EXIT INT TERM
 echo "== debootstrap bookworm (minbase) into $root"
 debootstrap --variant=minbase bookworm "$root" >"$root.log" 2>&1 || { tail -n 30 "$root.log"; exit 1; }
 rm -f "$root.log"
+# The untouched system, for piuparts at the end.
+tar -C "$root" -czf "$root.tgz" .
 mount -t proc proc "$root/proc"
 mount --bind /dev "$root/dev"
 mount --bind /dev/pts "$root/dev/pts"
@@ -116,9 +120,27 @@ in_root apt-get remove -y -q ladomer >"$root/tmp/apt.log" 2>&1 || { tail -n 30 "
 in_root apt-get install -y -q /tmp/ladomer.deb >"$root/tmp/apt.log" 2>&1 \
   || { tail -n 30 "$root/tmp/apt.log"; exit 1; }
 speech=$(in_root dpkg-query -W -f='${db:Status-Abbrev} ${Package} ${Version}\n' libspeechd2 \
-  speech-dispatcher speech-dispatcher-espeak-ng fonts-liberation 2>&1 || true)
+  speech-dispatcher speech-dispatcher-espeak-ng fonts-liberation qt6-translations-l10n 2>&1 || true)
 echo "$speech"
 if grep -qv '^ii' <<<"$speech"; then echo "check-deb-install: recommends not installed" >&2; exit 1; fi
 echo "== start with speech packages"
 start_installed "$dir/deb-install-with-speech.png"
-echo "check-deb-install: the package installs on a clean Debian 12 and the installed program starts"
+
+echo "== apt purge ladomer"
+in_root dpkg-query -L ladomer >"$root/tmp/files"
+in_root apt-get purge -y -q ladomer >"$root/tmp/apt.log" 2>&1 || { tail -n 30 "$root/tmp/apt.log"; exit 1; }
+if in_root dpkg-query -W -f='${db:Status-Abbrev}\n' ladomer 2>/dev/null | grep -q '^.[^n]'; then
+  echo "check-deb-install: dpkg still knows ladomer after purge" >&2
+  exit 1
+fi
+# Folders the package shared with others may stay; none of its files may.
+left=$(while read -r file; do [ -e "$root$file" ] && [ ! -d "$root$file" ] && echo "$file"; done <"$root/tmp/files" || true)
+[ -z "$left" ] || { echo "check-deb-install: left after purge:" >&2; echo "$left" >&2; exit 1; }
+echo "purged: none of its $(grep -c . "$root/tmp/files") paths is left but shared folders"
+
+echo "== piuparts (install and purge in the same clean Debian 12)"
+piuparts --basetgz="$root.tgz" --distribution=bookworm --mirror="http://deb.debian.org/debian main" \
+  --no-upgrade-test --warn-on-others "$deb" >"$dir/piuparts.log" 2>&1 \
+  || { tail -n 40 "$dir/piuparts.log"; echo "check-deb-install: piuparts failed (log: $dir/piuparts.log)" >&2; exit 1; }
+grep -m 1 "PASS: All tests" "$dir/piuparts.log"
+echo "check-deb-install: the package installs on a clean Debian 12, the installed program starts, and purge leaves nothing"

@@ -3,7 +3,7 @@
 # Only what is missing is installed; run as root or as a user with sudo.
 set -euo pipefail
 
-mode=${1:-run}   # run | test
+mode=${1:-run}   # run | deb (and the Debian package's build) | test (and all checks)
 
 packages=(
   build-essential cmake pkg-config
@@ -13,8 +13,12 @@ packages=(
   librsvg2-bin
   festvox-ru libespeak-ng-dev
 )
+if [ "$mode" = deb ] || [ "$mode" = test ]; then
+  packages+=(debhelper dpkg-dev lintian)
+fi
 if [ "$mode" = test ]; then
   packages+=(
+    appstream-util autopkgtest piuparts
     xvfb xauth openbox xclip xdotool x11-utils
     pulseaudio pulseaudio-utils sox
     dbus dbus-x11 at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Ладомер and runs the whole test suite twice:
 # as the program ships, and built with AddressSanitizer and
-# UndefinedBehaviorSanitizer. Each test runs in a private desktop (X server,
+# UndefinedBehaviorSanitizer; in between it builds the Debian package and
+# checks it with lintian. Each test runs in a private desktop (X server,
 # window manager, sound server) that scripts/with-desktop.sh starts and stops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +14,9 @@ scripts/build.sh build-sanitize -DLADOMER_SANITIZE=ON
 
 jobs=$(nproc)
 ctest --test-dir build --output-on-failure --parallel "$jobs"
+
+# The Debian package, built from a copy of the tree and checked by lintian.
+scripts/build-deb.sh build-deb
 
 # The line count and the praise-file decoder under libFuzzer, briefly.
 scripts/fuzz.sh 20

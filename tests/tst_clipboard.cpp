@@ -209,6 +209,11 @@ void TestClipboard::pasteReplacesTheSelection_data()
     QTest::newRow("plain text with Windows line ends")
         << plainTarget << QByteArray("Я помню\r\nчудное мгновенье") << QStringList{"Я помню", "чудное мгновенье"}
         << QStringList{};
+    // Each kind of break another program may write starts a line of its own.
+    QTest::newRow("plain text with every kind of line break")
+        << plainTarget
+        << QStringLiteral("а\r\nб\rв\u2028г\u2029д\vе\fё\u0085ж\r\r\nз").toUtf8()
+        << QStringList{"а", "б", "в", "г", "д", "е", "ё", "ж", "", "з"} << QStringList{};
     QTest::newRow("rich text from a browser: bold stays bold")
         << htmlTarget
         << QByteArray("<meta charset=\"utf-8\"><p><b>Я помню</b> чудное мгновенье:<br>"

@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -34,6 +36,8 @@ private Q_SLOTS:
     void clipboardHoldsTheCountedVerse();
     void emptyTextPaneLeavesClipboardAndShowsNoNumber();
     void secondPairCountedOnlyInTwoWindowMode();
+    void typedBreaksCountAsLines_data();
+    void typedBreaksCountAsLines();
     void hostileText_data();
     void hostileText();
     void showsBusyCursorWhileCounting();
@@ -54,6 +58,13 @@ QStringList paneLines(const Pane &pane)
     for (int i = 0; i < pane.lineCount(); ++i)
         out << pane.line(i);
     return out;
+}
+
+// Types the text key by key, as a Russian keyboard layout sends it.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 } // namespace
@@ -94,6 +105,8 @@ void TestCountPass::countsEachLine_data()
     QTest::newRow("Latin letters never count") << QStringLiteral("Mama") << QStringList{"0"};
     QTest::newRow("a line longer than 4096 characters counts whole")
         << QString(5000, QChar(u'а')) << QStringList{"5000"};
+    QTest::newRow("decomposed text counts as composed")
+        << QStringLiteral("Мои\u0306 дядя\nе\u0308лка") << QStringList{"3", "2"};
     QTest::newRow("Windows, Mac and Unix line ends mixed")
         << QStringLiteral("а\r\nоо\rу\nыыы") << QStringList{"1", "2", "1", "3"};
 }
@@ -248,6 +261,53 @@ void TestCountPass::secondPairCountedOnlyInTwoWindowMode()
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Ель"));
 }
 
+void TestCountPass::typedBreaksCountAsLines_data()
+{
+    QTest::addColumn<QString>("way");
+
+    QTest::newRow("Shift+Enter") << "shift-return";
+    QTest::newRow("Shift+Enter on the keypad") << "shift-enter";
+    QTest::newRow("a key that types a line separator") << "key-u2028";
+    QTest::newRow("an input method that commits a paragraph separator") << "im-u2029";
+    QTest::newRow("an input method that commits a vertical tab") << "im-vt";
+    QTest::newRow("an input method that commits next line") << "im-nel";
+}
+
+// However the break between the two lines was typed, each gets its own count
+// and the counts below stay on their lines.
+void TestCountPass::typedBreaksCountAsLines()
+{
+    QFETCH(QString, way);
+
+    Pane &text = *m_form->RichEdit1;
+    text.setFocus();
+    QTRY_VERIFY(text.hasFocus());
+    typeText(&text, QStringLiteral("Ель"));
+    if (way == QLatin1String("shift-return")) {
+        QTest::keyClick(&text, Qt::Key_Return, Qt::ShiftModifier);
+    } else if (way == QLatin1String("shift-enter")) {
+        QTest::keyClick(&text, Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
+    } else if (way == QLatin1String("key-u2028")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar::LineSeparator));
+        QApplication::sendEvent(&text, &press);
+    } else {
+        const QChar breakChar = way == QLatin1String("im-u2029") ? QChar(QChar::ParagraphSeparator)
+            : way == QLatin1String("im-vt")                    ? QChar(u'\v')
+                                                               : QChar(u'\u0085');
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(breakChar));
+        QApplication::sendEvent(&text, &commit);
+    }
+    typeText(&text, QStringLiteral("Юла"));
+    QTest::keyClick(&text, Qt::Key_Return);
+    typeText(&text, QStringLiteral("ааа"));
+
+    QCOMPARE(text.lineCount(), 3);
+    QCOMPARE(text.wholeText(), QStringLiteral("Ель\nЮла\nааа"));
+    count();
+    QCOMPARE(countLines().mid(0, 3), (QStringList{"1", "2", "3"}));
+}
+
 void TestCountPass::hostileText_data()
 {
     QTest::addColumn<QString>("verse");
@@ -260,6 +320,8 @@ void TestCountPass::hostileText_data()
         << (QString(QChar(0xD800)) + QStringLiteral("ю") + QChar(0xDFFF)) << "1";
     QTest::newRow("right-to-left and Russian mixed") << QStringLiteral("שלום мир עולם") << "1";
     QTest::newRow("combining marks") << QStringLiteral("за\u0301мок е\u0308") << "3";
+    // Counted composed, kept as pasted.
+    QTest::newRow("decomposed й") << QStringLiteral("Мои\u0306 дядя") << "3";
     QTest::newRow("emoji") << QStringLiteral("🌙 луна 🌙") << "2";
     QTest::newRow("only control characters") << QStringLiteral("\x01\x02\x1f") << "";
 }

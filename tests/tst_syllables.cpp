@@ -31,8 +31,10 @@ void TestSyllables::countSyllables_data()
     QTest::newRow("Latin vowels never count") << QStringLiteral("Mama AEIOUY aeiouy") << 0;
     QTest::newRow("Latin look-alikes of а е о") << QStringLiteral("aeoAEO") << 0;
     QTest::newRow("digits and punctuation") << QStringLiteral("1234567890 .,;:!?-—«»") << 0;
-    QTest::newRow("decomposed ё: base letter counts once")
-        << QStringLiteral("е\u0308ж") << 1;
+    QTest::newRow("decomposed ё counts once") << QStringLiteral("е\u0308ж Е\u0308Ж") << 2;
+    QTest::newRow("decomposed й is not a vowel") << QStringLiteral("Мои\u0306 И\u0306") << 1;
+    QTest::newRow("stress mark keeps its vowel") << QStringLiteral("за\u0301мок") << 2;
+    QTest::newRow("decomposed ѐ is not a Russian vowel") << QStringLiteral("е\u0300") << 0;
     QTest::newRow("Ukrainian і ї є are not Russian vowels") << QStringLiteral("іїєІЇЄ") << 0;
     QTest::newRow("NUL and lone surrogates are ignored")
         << (QStringLiteral("а") + QChar(0) + QChar(0xD800) + QStringLiteral("о") + QChar(0xDC00)) << 2;

@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """Ладомер installed like a desktop program: `cmake --install` into a fresh
-prefix puts the program, its menu entry, its icons and its AppStream
-description in their standard places, the desktop's own validators accept
-them, and the program started as its menu entry says shows its window with
-the icon from the theme.
+prefix puts the program, its menu entry, its icons, its AppStream description
+and its manual pages in their standard places, the desktop's own validators
+accept them, and the program started as its menu entry says shows its window
+with the icon from the theme.
 
     e2e_install.py --cmake cmake --build BUILD_DIR
 """
@@ -21,6 +21,8 @@ import desktop
 from desktop import StepFailed
 
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
+# Manual pages in English (the top folder) and Russian.
+MANUAL_LANGUAGES = ["", "ru/"]
 TITLE = "ЛадомеР"
 
 
@@ -43,10 +45,13 @@ def window_icons(xprop_output):
     return icons
 
 
-def validate(*command):
+def validate(*command, strict=False):
+    """Runs a validator; with strict, a warning fails as an error does."""
     result = subprocess.run(command, capture_output=True, text=True)
-    if result.returncode != 0:
-        raise StepFailed(f"{' '.join(command)} failed:\n{result.stdout}{result.stderr}")
+    output = result.stdout + result.stderr
+    warned = strict and any(line.startswith(("W:", "E:")) for line in output.splitlines())
+    if result.returncode != 0 or warned:
+        raise StepFailed(f"{' '.join(command)} failed:\n{output}")
 
 
 class Installed:
@@ -66,6 +71,7 @@ class Installed:
                     "share/icons/hicolor/scalable/apps/ladomer.svg",
                     "share/metainfo/io.github.ladomer.ladomer.metainfo.xml"]
         expected += [f"share/icons/hicolor/{n}x{n}/apps/ladomer.png" for n in ICON_SIZES]
+        expected += [f"share/man/{language}man1/ladomer.1" for language in MANUAL_LANGUAGES]
         missing = [path for path in expected if not os.path.isfile(os.path.join(self.prefix, path))]
         if missing:
             raise StepFailed(f"not installed: {missing}")
@@ -77,10 +83,30 @@ class Installed:
                 raise StepFailed(f"the {n}x{n} icon is {size[0]}x{size[1]}")
 
     def validators(self):
+        metainfo = os.path.join(self.share, "metainfo/io.github.ladomer.ladomer.metainfo.xml")
         validate("desktop-file-validate", os.path.join(self.share, "applications/ladomer.desktop"))
-        validate("appstreamcli", "validate", "--no-net",
-                 os.path.join(self.share, "metainfo/io.github.ladomer.ladomer.metainfo.xml"))
-        validate("appstreamcli", "validate-tree", "--no-net", self.root)
+        # Pedantic leaves three notes of AppStream 0.16: it does not know
+        # <developer> yet (kept beside <developer_name> for newer clients), and
+        # it takes the Cyrillic capitals opening the summary and the
+        # description for small letters.
+        validate("appstreamcli", "validate", "--pedantic", "--no-net", metainfo, strict=True)
+        validate("appstreamcli", "validate-tree", "--no-net", self.root, strict=True)
+        validate("appstream-util", "validate-relax", "--nonet", metainfo)
+
+    def manuals(self):
+        """Every installed manual page renders without a complaint from groff,
+        as man shows it."""
+        manuals = []
+        for folder, _, files in os.walk(os.path.join(self.share, "man")):
+            manuals += [os.path.join(folder, name) for name in files]
+        for manual in manuals:
+            result = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", manual],
+                                    capture_output=True, text=True,
+                                    env=dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80", MANROFFSEQ=""))
+            if result.returncode != 0 or result.stderr:
+                raise StepFailed(f"man {os.path.relpath(manual, self.share)}:\n{result.stderr}")
+            if "ladomer" not in result.stdout:
+                raise StepFailed(f"{os.path.relpath(manual, self.share)} renders empty")
 
     def entry(self):
         """The menu entry, its icon and its AppStream description name each other."""
@@ -88,8 +114,9 @@ class Installed:
         entry.optionxform = str
         entry.read(os.path.join(self.share, "applications/ladomer.desktop"), encoding="utf-8")
         section = entry["Desktop Entry"]
-        if section["Name"] != "Ладомер":
-            raise StepFailed(f"menu entry name {section['Name']!r}")
+        names = (section.get("Name"), section.get("Name[ru]"))
+        if names != ("Ladomer", "Ладомер"):
+            raise StepFailed(f"menu entry names {names}, not Ladomer and in Russian Ладомер")
         if section["Icon"] != "ladomer" or section["Exec"].split()[0] != "ladomer":
             raise StepFailed(f"Icon={section['Icon']}, Exec={section['Exec']}: not the installed ones")
         component = ElementTree.parse(os.path.join(self.share, "metainfo/io.github.ladomer.ladomer.metainfo.xml"))
@@ -149,7 +176,8 @@ def main():
     steps = [
         ("cmake --install into a fresh prefix", installed.install),
         ("program, menu entry, icons and AppStream file in their places", installed.places),
-        ("desktop-file-validate and appstreamcli validate accept them", installed.validators),
+        ("desktop-file-validate, appstreamcli and appstream-util accept them", installed.validators),
+        ("manual pages render without warnings", installed.manuals),
         ("menu entry, icon and AppStream file name each other", installed.entry),
         ("started as the menu entry says, the window has the theme's icon", installed.start),
     ]

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// Every way another program or the keyboard writes a line break (CR LF, CR,
+// U+2028 line separator, U+2029 paragraph separator, vertical tab, form feed,
+// next line) becomes '\n', so that each break starts a line of the pane and
+// every line gets its own count.
+QString normalizeLineBreaks(QString text);
+
+// Whether the text holds any break other than '\n'.
+bool hasForeignLineBreaks(const QString &text);

@@ -1,0 +1,81 @@
+#pragma once
+
+// The layout of the compiled stress table, shared by the converter that writes
+// it at build time and the reader in the program. Standard C++ only, so that
+// the converter needs no Qt.
+//
+// All integers are little-endian.
+//   header: magic[8], u32 entries, u32 blocks, u32 dataSize, u32 maxKey, u64 checksum
+//   u32 blockOffset[blocks]   where each block starts in data
+//   u8  data[dataSize]        the blocks
+// Keys are sorted by their letter codes and grouped into blocks of up to
+// blockEntries; an entry is
+//   u8 shared, u8 suffixLength, u8 suffix[suffixLength], u8 count, u8 stress[count]
+// where shared is the length of the prefix it has in common with the entry
+// before it in the same block (0 for a block's first entry). A stress byte is
+// the index of the stressed vowel in the word, or noStress for a word the
+// dictionary gives no stress (a clitic); ruleFlag marks a stress that the
+// rules of espeak-ng give where they disagree with the dictionary. The
+// dictionary's variants come first, in the order of trust.
+// checksum is FNV-1a (64 bits) over everything after the header.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace scansion::table {
+
+inline constexpr char magic[8] = {'L', 'D', 'M', 'S', 'T', 'R', 'S', '1'};
+inline constexpr std::size_t headerSize = 8 + 4 * 4 + 8;
+inline constexpr int blockEntries = 16;
+inline constexpr std::uint8_t ruleFlag = 0x80;
+inline constexpr std::uint8_t stressMask = 0x7f;
+inline constexpr std::uint8_t noStress = 0x7f;
+inline constexpr int maxVariants = 8;
+
+// Letter codes: а..я are 1..32, ё is 33, the hyphen is 34; 0 for anything else.
+inline constexpr std::uint8_t letterCount = 34;
+
+constexpr std::uint8_t letterCode(char32_t c)
+{
+    if (c >= U'а' && c <= U'я')
+        return std::uint8_t(c - U'а' + 1);
+    if (c == U'ё')
+        return 33;
+    if (c == U'-')
+        return 34;
+    return 0;
+}
+
+constexpr char32_t codeLetter(std::uint8_t code)
+{
+    if (code >= 1 && code <= 32)
+        return char32_t(U'а' + code - 1);
+    if (code == 33)
+        return U'ё';
+    if (code == 34)
+        return U'-';
+    return 0;
+}
+
+constexpr bool isVowelCode(std::uint8_t code)
+{
+    switch (codeLetter(code)) {
+    case U'а': case U'е': case U'ё': case U'и': case U'о':
+    case U'у': case U'ы': case U'э': case U'ю': case U'я':
+        return true;
+    default:
+        return false;
+    }
+}
+
+inline std::uint64_t checksum(const unsigned char *data, std::size_t size)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (std::size_t i = 0; i < size; ++i) {
+        hash ^= data[i];
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+} // namespace scansion::table

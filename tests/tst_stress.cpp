@@ -1,0 +1,273 @@
+#include "scansion/StressDictionary.h"
+#include "scansion/Words.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <cstring>
+
+using namespace scansion;
+
+namespace {
+
+// A word as the tests read it: its key, each candidate as vowel and source
+// letter (p poet, y yo, m monosyllable, d dictionary, r rule), and * for a
+// word taken as unstressed: "замок 0d 1r", "и 0m*".
+QString describe(const Word &word)
+{
+    QString out = word.key;
+    for (const StressCandidate &candidate : word.candidates)
+        out += u' ' + QString::number(candidate.vowel) + QLatin1Char(sourceName(candidate.source)[0]);
+    if (word.functionWord)
+        out += u'*';
+    return out;
+}
+
+QString describe(const LineWords &line)
+{
+    QStringList words;
+    for (const Word &word : line.words)
+        words << describe(word);
+    return words.join(QStringLiteral(" | "));
+}
+
+QByteArray shippedTable()
+{
+    QFile file(QStringLiteral(":/ladomer/stress.table"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void put32(QByteArray &data, int at, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        data[at + i] = char((value >> (8 * i)) & 0xff);
+}
+
+// FNV-1a over the body, as the table's header keeps it.
+void reseal(QByteArray &data)
+{
+    quint64 hash = 0xcbf29ce484222325ull;
+    for (qsizetype i = 32; i < data.size(); ++i) {
+        hash ^= quint8(data[i]);
+        hash *= 0x100000001b3ull;
+    }
+    for (int i = 0; i < 8; ++i)
+        data[24 + i] = char((hash >> (8 * i)) & 0xff);
+}
+
+} // namespace
+
+class TestStress final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void split_data();
+    void split();
+    void stress_data();
+    void stress();
+    void damagedTable_data();
+    void damagedTable();
+    void missingTable();
+    void badInput_data();
+    void badInput();
+};
+
+void TestStress::initTestCase()
+{
+    QVERIFY2(StressDictionary::shared().isValid(), qPrintable(stressDictionaryError()));
+    QVERIFY(StressDictionary::shared().size() > 150000);
+}
+
+// Words, their letters and vowels in the line as given: "key@start+length:vowel,vowel".
+void TestStress::split_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("syllables");
+
+    QTest::newRow("punctuation and capitals")
+        << QStringLiteral("«Мой дядя, самых честных правил…»")
+        << QStringLiteral("мой@1+3:2 дядя@5+4:6,8 самых@11+5:12,14 честных@17+7:18,22 правил@25+6:27,29")
+        << 9;
+    QTest::newRow("accent marks belong to the letter before")
+        << QStringLiteral("доро\u0301га ра\u0300зночинство")
+        << QStringLiteral("дорога@0+7:1,3,6 разночинство@8+13:9,13,15,20") << 7;
+    QTest::newRow("NFD: й and ё are composed, positions stay in the line")
+        << QStringLiteral("мои\u0306 е\u0308лка")
+        << QStringLiteral("мой@0+4:1 ёлка@5+5:5,9") << 3;
+    QTest::newRow("precomposed ѐ and ѝ are е and и under a grave")
+        << QStringLiteral("нѐизменной ѝ")
+        << QStringLiteral("неизменной@0+10:1,2,5,8 и@11+1:11") << 5;
+    QTest::newRow("hyphenated compound splits into parts")
+        << QStringLiteral("кто-нибудь по\u2011русски")
+        << QStringLiteral("кто@0+3:2 нибудь@4+6:5,7 по@11+2:12 русски@14+6:15,19") << 6;
+    QTest::newRow("a dash between words is no hyphen")
+        << QStringLiteral("Я — ты - он") << QStringLiteral("я@0+1:0 ты@4+2:5 он@9+2:9") << 3;
+    QTest::newRow("Latin and digits are no words")
+        << QStringLiteral("Vous 5-й dandy лес") << QStringLiteral("й@7+1: лес@15+3:16") << 1;
+    QTest::newRow("lone marks and emoji split nothing into words")
+        << QStringLiteral("\u0301\u0300 😀 \u0301о")
+        << QStringLiteral("о@7+1:7") << 1;
+}
+
+void TestStress::split()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, expected);
+    QFETCH(int, syllables);
+
+    const LineWords words = splitLine(line);
+    QStringList shown;
+    for (const Word &word : words.words) {
+        QStringList vowels;
+        for (const int position : word.vowelPositions)
+            vowels << QString::number(position);
+        shown << QStringLiteral("%1@%2+%3:%4").arg(word.key).arg(word.start).arg(word.length)
+                     .arg(vowels.join(u','));
+        QVERIFY(word.candidates.empty());
+    }
+    QCOMPARE(shown.join(u' '), expected);
+    QCOMPARE(words.syllables, syllables);
+    int first = 0;
+    for (const Word &word : words.words) {
+        QCOMPARE(word.firstSyllable, first);
+        first += word.syllables();
+    }
+}
+
+void TestStress::stress_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("dictionary words")
+        << QStringLiteral("Молоко дорога лиловый")
+        << QStringLiteral("молоко 2d | дорога 1d | лиловый 1d");
+    QTest::newRow("ё is stressed, capital or decomposed")
+        << QStringLiteral("Ёлка ещё зелёный зеле\u0308ный")
+        << QStringLiteral("ёлка 0y | ещё 1y | зелёный 1y | зелёный 1y");
+    QTest::newRow("homographs keep both stresses")
+        << QStringLiteral("замок дорого берег")
+        << QStringLiteral("замок 0d 1r | дорого 0d 1d | берег 0d 1d");
+    QTest::newRow("one syllable: function words marked")
+        << QStringLiteral("И в дом не на лес")
+        << QStringLiteral("и 0m* | в | дом 0m | не 0m* | на 0m* | лес 0m");
+    QTest::newRow("hyphenated: the compound's stress goes to its part")
+        << QStringLiteral("кто-нибудь по-русски")
+        << QStringLiteral("кто 0d | нибудь 0d 1r* | по 0m* | русски 0d");
+    QTest::newRow("the poet's mark comes before the dictionary")
+        << QStringLiteral("мо\u0301локо за\u0300мок")
+        << QStringLiteral("молоко 0p 2d | замок 0p 1r");
+    QTest::newRow("the poet's mark before ё")
+        << QStringLiteral("ёлка\u0301") << QStringLiteral("ёлка 1p 0y");
+    QTest::newRow("a word only espeak-ng knows")
+        << QStringLiteral("синхрофазотрон") << QStringLiteral("синхрофазотрон 4r");
+    QTest::newRow("NFD accent on a decomposed й word")
+        << QStringLiteral("мои\u0306 доро\u0301\u0433и") << QStringLiteral("мой 0m | дороги 1p");
+}
+
+void TestStress::stress()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, expected);
+    QCOMPARE(describe(analyseLine(line)), expected);
+}
+
+// A table that fails its checks is refused whole, with a message, and answers
+// no lookup; the check covers the structure too, not only the checksum.
+void TestStress::damagedTable_data()
+{
+    QTest::addColumn<QByteArray>("data");
+
+    const QByteArray table = shippedTable();
+    QVERIFY(!table.isEmpty());
+
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("not a table") << QByteArray("(\"абажур\" n (3))\n");
+    QTest::newRow("cut short") << table.left(table.size() / 2);
+    QByteArray flipped = table;
+    flipped[flipped.size() - 100] = char(flipped[flipped.size() - 100] ^ 0x20);
+    QTest::newRow("a byte changed") << flipped;
+    QByteArray entries = table;
+    put32(entries, 8, 12345);
+    reseal(entries);
+    QTest::newRow("wrong entry count, resealed") << entries;
+    QByteArray offset = table;
+    put32(offset, 32 + 4, 0xfffffff0u);
+    reseal(offset);
+    QTest::newRow("block offset out of range, resealed") << offset;
+    QByteArray letter = table;
+    const int firstSuffix = 32 + 4 * int(quint8(table[12]) | quint8(table[13]) << 8 | quint8(table[14]) << 16) + 2;
+    letter[firstSuffix] = char(0xee);
+    reseal(letter);
+    QTest::newRow("a letter outside the alphabet, resealed") << letter;
+}
+
+void TestStress::damagedTable()
+{
+    QFETCH(QByteArray, data);
+    const StressDictionary dictionary = StressDictionary::fromData(data);
+    QVERIFY(!dictionary.isValid());
+    QVERIFY(dictionary.error().contains(QStringLiteral("повреждён")));
+    std::vector<TableStress> stresses;
+    QVERIFY(!dictionary.lookup(u"молоко", stresses));
+    QVERIFY(stresses.empty());
+}
+
+void TestStress::missingTable()
+{
+    const QString path = QStringLiteral("/nonexistent/stress.table");
+    const StressDictionary dictionary = StressDictionary::fromFile(path);
+    QVERIFY(!dictionary.isValid());
+    QVERIFY(dictionary.error().contains(path));
+    QVERIFY(dictionary.error().contains(QStringLiteral("не найден")));
+
+    const StressDictionary good = StressDictionary::fromData(shippedTable());
+    QVERIFY2(good.isValid(), qPrintable(good.error()));
+    QCOMPARE(good.size(), StressDictionary::shared().size());
+}
+
+// Whatever the line, the call returns, and every candidate names a vowel of its word.
+void TestStress::badInput_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("syllables");
+
+    QTest::newRow("Latin") << QStringLiteral("The quick brown fox") << 0;
+    QTest::newRow("digits") << QStringLiteral("1234567890 3,14") << 0;
+    QTest::newRow("emoji and surrogate halves")
+        << (QStringLiteral("😀 а") + QChar(0xd800) + QStringLiteral("я ") + QChar(0xdc00)) << 2;
+    QTest::newRow("lone combining marks") << QString(1000, QChar(0x0301)) << 0;
+    QTest::newRow("a letter under a thousand marks")
+        << (QStringLiteral("а") + QString(1000, QChar(0x0301))) << 1;
+    QTest::newRow("consonants only") << QStringLiteral("вскрзд бррр") << 0;
+    QTest::newRow("word of 500 letters") << QStringLiteral("ма").repeated(250) << 250;
+    QTest::newRow("hyphens without end") << QStringLiteral("то-").repeated(20000) << 20000;
+    QTest::newRow("1 MB line of verse")
+        << QStringLiteral("Мой дядя самых честных правил, ").repeated(1 << 15) << 9 * (1 << 15);
+}
+
+void TestStress::badInput()
+{
+    QFETCH(QString, line);
+    QFETCH(int, syllables);
+
+    const LineWords words = analyseLine(line);
+    QCOMPARE(words.syllables, syllables);
+    for (const Word &word : words.words) {
+        if (word.syllables() == 0)
+            QVERIFY(word.candidates.empty());
+        for (const StressCandidate &candidate : word.candidates) {
+            QVERIFY(candidate.vowel >= 0 && candidate.vowel < word.syllables());
+            QVERIFY(candidate.source != StressSource::None);
+        }
+        QVERIFY(word.start >= 0 && word.start + word.length <= line.size());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestStress)
+#include "tst_stress.moc"
