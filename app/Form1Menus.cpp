@@ -5,6 +5,9 @@
 
 #include <QMenu>
 #include <QScrollBar>
+#include <QTextDocument>
+
+#include <vector>
 
 namespace {
 
@@ -45,8 +48,42 @@ void TForm1::N7Click()
     // The reading of a text that is gone stops with it.
     if (SpeechControl)
         SpeechControl->Stop();
-    for (Pane *pane : {RichEdit1, RichEdit2, RichEdit3, RichEdit4})
-        pane->clearLines();
+    // A slip must not lose a verse: each pane is emptied as an edit its undo takes
+    // back, and a later «Очистить» of panes already empty keeps what the last one took.
+    std::vector<ClearedPane> cleared;
+    for (Pane *pane : {RichEdit1, RichEdit2, RichEdit3, RichEdit4}) {
+        const int before = pane->document()->availableUndoSteps();
+        pane->clearUndoably();
+        const int after = pane->document()->availableUndoSteps();
+        if (after != before)
+            cleared.push_back({pane, after});
+    }
+    if (cleared.empty())
+        return;
+    m_cleared = std::move(cleared);
+    m_undoStepsOfRichEdit1AfterClear = RichEdit1->document()->availableUndoSteps();
+}
+
+bool TForm1::restoreCleared()
+{
+    // Only while RichEdit1 stands as «Очистить» left it; once the poet has typed
+    // there, Ctrl+Z is the pane's own again.
+    if (m_cleared.empty() || !RichEdit1->document()->isEmpty()
+        || RichEdit1->document()->availableUndoSteps() != m_undoStepsOfRichEdit1AfterClear)
+        return false;
+    for (const ClearedPane &cleared : m_cleared) {
+        // A pane written to since keeps what was written.
+        Pane &pane = *cleared.pane;
+        if (pane.document()->isEmpty() && pane.document()->availableUndoSteps() == cleared.undoSteps)
+            pane.document()->undo();
+    }
+    m_cleared.clear();
+    m_undoStepsOfRichEdit1AfterClear = -1;
+    ScrollBar1->setValue(0);
+    for (Pane *pane : {RichEdit4, RichEdit3, RichEdit2})
+        pane->scrollToLine(0, false);
+    RichEdit1->scrollToLine(0);
+    return true;
 }
 
 void TForm1::N2Click()

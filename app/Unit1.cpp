@@ -5,9 +5,11 @@
 #include "pane/Pane.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 #include <chrono>
@@ -28,6 +30,8 @@ Pane *makePane(QWidget *parent, const char *name, const QString &accessibleName,
     pane->setObjectName(QLatin1String(name));
     pane->setAccessibleName(accessibleName);
     pane->setGeometry(geometry);
+    // Tab moves on along the window's tab order; a verse needs no tab characters.
+    pane->setTabChangesFocus(true);
     return pane;
 }
 
@@ -66,6 +70,7 @@ TForm1::TForm1(QWidget *parent)
 
     createControls();
     createMenus();
+    createKeyboard();
     FormCreate();
 }
 
@@ -92,6 +97,8 @@ void TForm1::createControls()
     ScrollBar1->setRange(0, 1000);
     ScrollBar1->setSingleStep(1);
     ScrollBar1->setPageStep(1);
+    // Its keys (arrows, PageUp/PageDown, Home/End) run the scroll handler.
+    ScrollBar1->setFocusPolicy(Qt::StrongFocus);
 
     RichEdit1 = makePane(client, "RichEdit1", QStringLiteral("Текст"), design.richEdit1);
     makeVersePane(RichEdit1, true);
@@ -131,8 +138,14 @@ void TForm1::createControls()
         ErrorReport::run(this, [&] {
             ScrollBar1Scroll(QAbstractSlider::SliderAction(action), ScrollBar1->sliderPosition());
         });
+        // The handler leaves the focus in the last pane; a bar moved by its own
+        // keys keeps it, so that the next key moves it on.
+        if (m_scrollingByKey)
+            ScrollBar1->setFocus(Qt::OtherFocusReason);
     });
+    ScrollBar1->installEventFilter(this);
     connect(RichEdit1, &Pane::mouseButtonReleased, this, guarded(&TForm1::RichEdit1MouseUp));
+    RichEdit1->installEventFilter(this);
 
     // The wheel over a pane moves the shared scroll bar by its steps, so that a
     // count never drifts away from its line.
@@ -166,10 +179,15 @@ void TForm1::createMenus()
     N17 = item(N11, "N17", QStringLiteral("Откл"), &TForm1::N17Click);
 
     N5 = item(MainMenu1, "N5", QStringLiteral("Подсчитать слоги"), &TForm1::N5Click);
+    N5->setShortcuts({Qt::Key_F5, Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter});
+    // The bar shows no shortcut beside a command of its own.
+    N5->setToolTip(QStringLiteral("Подсчитать слоги (F5, Ctrl+Enter)"));
 
     N8 = submenu("N8", QStringLiteral("Прочитать"));
     N9 = item(N8, "N9", QStringLiteral("Прочитать [жен]"), &TForm1::N9Click);
+    N9->setShortcut(Qt::Key_F6);
     N15 = item(N8, "N15", QStringLiteral("Прочитать [муж]"), &TForm1::N15Click);
+    N15->setShortcut(Qt::Key_F7);
     StopReading = item(N8, "StopReading", QStringLiteral("Остановить чтение"), &TForm1::StopReadingClick);
     StopReading->setShortcut(QKeySequence(Qt::Key_Escape));
     // An ordinary greyed item drawn as a row of hyphens, not a separator line.
@@ -181,6 +199,15 @@ void TForm1::createMenus()
 
     N6 = submenu("N6", QStringLiteral("Очистить окно"));
     N7 = item(N6, "N7", QStringLiteral("Очистить"), &TForm1::N7Click);
+
+    ZoomMenu = submenu("ZoomMenu", QStringLiteral("Масштаб"));
+    ZoomIn = item(ZoomMenu, "ZoomIn", QStringLiteral("Крупнее"), &TForm1::zoomIn);
+    // Ctrl and the + key, with or without Shift, and the keypad's +.
+    ZoomIn->setShortcuts({QKeySequence::ZoomIn, Qt::CTRL | Qt::Key_Equal});
+    ZoomOut = item(ZoomMenu, "ZoomOut", QStringLiteral("Мельче"), &TForm1::zoomOut);
+    ZoomOut->setShortcuts(QKeySequence::ZoomOut);
+    ZoomReset = item(ZoomMenu, "ZoomReset", QStringLiteral("Обычный масштаб"), &TForm1::resetZoom);
+    ZoomReset->setShortcut(Qt::CTRL | Qt::Key_0);
 
     N1 = submenu("N1", QStringLiteral("Помошь"));
     // The help item is N13, but its handler keeps the name N1Click.
@@ -255,6 +282,22 @@ bool TForm1::event(QEvent *event)
         ErrorReport::run(this, [this] { FormResize(); });
     }
     return handled;
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ScrollBar1 && event->type() == QEvent::KeyPress) {
+        const QScopedValueRollback<bool> byKey(m_scrollingByKey, true);
+        return static_cast<QObject *>(ScrollBar1)->event(event);
+    }
+    if (watched == RichEdit1 && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Undo)) {
+        bool restored = false;
+        ErrorReport::run(this, [&] { restored = restoreCleared(); });
+        if (restored)
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

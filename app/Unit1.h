@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 #include <random>
+#include <vector>
 
 class Pane;
 class QAction;
@@ -56,6 +57,10 @@ public:
     QMenu *PopupMenu1 = nullptr; // context menu of RichEdit1
     QAction *N3 = nullptr;  // PopupMenu1 → «Копировать»
     QAction *N4 = nullptr;  // PopupMenu1 → «Вставить»
+    QMenu *ZoomMenu = nullptr;    // «Масштаб»: all panes together
+    QAction *ZoomIn = nullptr;    // «Масштаб» → «Крупнее»
+    QAction *ZoomOut = nullptr;   // «Масштаб» → «Мельче»
+    QAction *ZoomReset = nullptr; // «Масштаб» → «Обычный масштаб»
 
     // Window state.
     bool TwoWindows = false;
@@ -76,6 +81,15 @@ public:
     void RichEdit1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint &position);
     void N3Click();
     void N4Click();
+    // Ctrl+Z in RichEdit1 right after «Очистить»: brings back every pane it emptied.
+    bool restoreCleared();
+    // The keyboard (app/Form1Keyboard.cpp): the menu bar, the context menu, zoom.
+    void openMenuBar();
+    void openContextMenuAtCaret();
+    void zoomIn();
+    void zoomOut();
+    void resetZoom();
+    void zoomPanes(int steps);
     // Counting and the shared scroll bar (counting/Form1Counting.cpp).
     void N5Click();
     void Button1Click();
@@ -94,10 +108,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createControls();
     void createMenus();
+    void createKeyboard();
     void setOuterSize(QSize outer);
     void applyOuterMinimumSize();
     // Start-up steps of the speech subsystem (speech/Form1Speech.cpp).
@@ -115,6 +131,17 @@ private:
     auto guarded(void (TForm1::*handler)(Args...));
 
     std::mt19937 m_random;
+    // The panes the last «Очистить» emptied, each with its undo steps right after.
+    struct ClearedPane
+    {
+        Pane *pane;
+        int undoSteps;
+    };
+    std::vector<ClearedPane> m_cleared;
+    int m_undoStepsOfRichEdit1AfterClear = -1;
+    // Points added to every pane's font; 0 is the fonts as the window defines them.
+    int m_zoom = 0;
     bool m_closed = false;
+    bool m_scrollingByKey = false; // a key pressed on ScrollBar1 is being handled
     bool m_frameKnown = false;
 };

@@ -1,3 +1,4 @@
+#include "app/QtTranslations.h"
 #include "app/Unit1.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ладомер"));
     QGuiApplication::setDesktopFileName(QStringLiteral("ladomer"));
+    loadQtTranslations(application);
     // The picture the theme installs, built into the program.
     QIcon icon;
     for (const char *size : {"16x16", "32x32", "48x48", "64x64"})

@@ -49,7 +49,8 @@ void TForm1::Button1Click()
 
 void TForm1::ScrollBar1Scroll(QAbstractSlider::SliderAction scrollCode, int scrollPos)
 {
-    Q_UNUSED(scrollCode); // every kind of scroll event runs the same steps
+    // Every kind of scroll event runs the same steps; only End (or the bar's
+    // "Bottom") goes to the end of the new range, as the old one may be longer.
 
     std::vector<Pane *> panes{RichEdit1, RichEdit2};
     if (TwoWindows)
@@ -60,6 +61,8 @@ void TForm1::ScrollBar1Scroll(QAbstractSlider::SliderAction scrollCode, int scro
                          RichEdit3->lineCount(), RichEdit4->lineCount()})
         : scrollMaximum({RichEdit1->lineCount(), RichEdit2->lineCount()});
     ScrollBar1->setMaximum(maximum);
+    if (scrollCode == QAbstractSlider::SliderToMaximum)
+        scrollPos = maximum;
     // A new range puts the slider back to its old value; the bar is to move on
     // to this event's position (limited to the new range) once the handler returns.
     ScrollBar1->setSliderPosition(scrollPos);

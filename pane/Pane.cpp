@@ -116,6 +116,20 @@ void Pane::clearLines()
     clear();
 }
 
+void Pane::clearUndoably()
+{
+    if (document()->isEmpty() && document()->firstBlock().charFormat() == QTextCharFormat())
+        return;
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    // What is left is one empty line, which would keep the first line's format.
+    cursor.setBlockFormat(QTextBlockFormat());
+    cursor.setBlockCharFormat(QTextCharFormat());
+    cursor.endEditBlock();
+}
+
 QString Pane::wholeText() const
 {
     QString text = document()->toRawText();
@@ -212,6 +226,15 @@ void Pane::mouseReleaseEvent(QMouseEvent *event)
 
 void Pane::wheelEvent(QWheelEvent *event)
 {
+    if (event->modifiers() & Qt::ControlModifier) {
+        m_zoomDelta += event->angleDelta().y();
+        const int notches = m_zoomDelta / QWheelEvent::DefaultDeltasPerStep;
+        m_zoomDelta -= notches * QWheelEvent::DefaultDeltasPerStep;
+        if (notches != 0)
+            Q_EMIT zoomRequested(notches);
+        event->accept();
+        return;
+    }
     if (m_wheelTarget) {
         QCoreApplication::sendEvent(m_wheelTarget, event);
         event->accept();

@@ -31,6 +31,9 @@ public:
     // Appends count empty lines in one edit.
     void appendEmptyLines(int count);
     void clearLines();
+    // Empties the pane as one edit that the pane's undo takes back, formats and
+    // all; the emptied pane types in the default format again.
+    void clearUndoably();
 
     // The full plain text, line breaks included, every other character as it stands.
     QString wholeText() const;
@@ -46,6 +49,9 @@ public:
 Q_SIGNALS:
     void mouseButtonReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                              const QPoint &position);
+    // Ctrl and the wheel: whole notches, positive away from the user. The pane
+    // does not zoom alone, so that its lines stay beside its neighbours'.
+    void zoomRequested(int notches);
 
 protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
@@ -60,4 +66,5 @@ private:
     QTextCursor cursorAtLine(int index) const;
 
     QWidget *m_wheelTarget = nullptr;
+    int m_zoomDelta = 0; // a wheel's eighths of a degree not yet a whole notch
 };

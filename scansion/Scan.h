@@ -1,10 +1,12 @@
 #pragma once
 
+#include "scansion/Rhyme.h"
 #include "scansion/Words.h"
 
 #include <QString>
 #include <QStringView>
 
+#include <map>
 #include <vector>
 
 namespace scansion {
@@ -74,10 +76,35 @@ struct TextScan
 // first line in the whole text.
 StanzaScan scanStanza(const std::vector<const LineScan *> &lines, int firstLine);
 
+// The rhyming part of a line as its stanza read it.
+RhymeKey lineRhyme(const LineScan &line, const LineVerdict &verdict);
+
 // Splits a text at blank lines into stanzas and decides each, then the whole.
 TextScan scanText(QStringView text);
 
 // The whole text's verdict from its stanzas' verdicts.
 TextScan summarise(std::vector<StanzaScan> stanzas);
+
+// The whole text's metre gathered stanza by stanza, for a caller that lets each
+// stanza go once it is written: summarise() without keeping the stanzas.
+class TextVerdict final
+{
+public:
+    void add(const StanzaScan &stanza);
+
+    Metre metre() const;
+    int feet() const;
+    bool variableFeet() const;
+
+private:
+    struct Tally
+    {
+        int lines = 0;
+        int variableLines = 0;
+        std::map<int, int> linesByFeet;
+    };
+    std::map<Metre, Tally> m_tallies;
+    int m_lines = 0;
+};
 
 } // namespace scansion

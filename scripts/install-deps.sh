@@ -11,6 +11,7 @@ packages=(
   libspeechd-dev libspeechd2 speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
   fonts-liberation
   librsvg2-bin
+  qt6-translations-l10n
   festvox-ru libespeak-ng-dev
 )
 if [ "$mode" = deb ] || [ "$mode" = test ]; then

@@ -1,5 +1,6 @@
 #include "pane/ErrorReport.h"
 #include "pane/Pane.h"
+#include "app/QtTranslations.h"
 #include "app/Unit1.h"
 #include "support/TestSupport.h"
 
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void countButtonIsHiddenButClicks();
     void startEmptiesTheFirstPair();
     void failureInHandlerIsReportedAndProgramGoesOn();
+    void qtWordsAreRussian();
 
 private:
     std::unique_ptr<RecordedSeams> m_seams;
@@ -136,9 +138,15 @@ void TestMainWindow::menuBar()
     for (QAction *action : m_form->menuBar()->actions())
         captions << action->text();
     QCOMPARE(captions, (QStringList{"Два окна", "Подсчитать слоги", "Прочитать", "Очистить окно",
-                                    "Помошь", "Выход"}));
+                                    "Масштаб", "Помошь", "Выход"}));
     QCOMPARE(m_form->N5->menu(), nullptr);
     QCOMPARE(m_form->N2->menu(), nullptr);
+    // The bar draws no shortcut beside its own command; its tip names them.
+    QCOMPARE(m_form->N5->shortcuts(),
+             (QList<QKeySequence>{Qt::Key_F5, Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter}));
+    QVERIFY(m_form->N5->toolTip().contains(QStringLiteral("F5")));
+    QVERIFY(m_form->N5->toolTip().contains(QStringLiteral("Ctrl+Enter")));
+    QVERIFY(m_form->N2->shortcuts().isEmpty());
 }
 
 void TestMainWindow::menuItems_data()
@@ -147,21 +155,30 @@ void TestMainWindow::menuItems_data()
     QTest::addColumn<QStringList>("captions");
     QTest::addColumn<QList<bool>>("enabled");
     QTest::addColumn<QList<bool>>("visible");
+    // The shortcut each item shows beside its caption.
+    QTest::addColumn<QStringList>("shortcuts");
 
     QTest::newRow("Два окна") << "N11" << QStringList{"Вкл", "Откл"}
-                              << QList<bool>{true, true} << QList<bool>{true, true};
+                              << QList<bool>{true, true} << QList<bool>{true, true}
+                              << QStringList{"", ""};
     QTest::newRow("Прочитать")
         << "N8"
         << QStringList{"Прочитать [жен]", "Прочитать [муж]", "Остановить чтение", "---------------------",
                        "Прочитать и похвалить 8-)", "Похвалить  8-)"}
         // Qt reports a hidden item as disabled too.
-        << QList<bool>{true, true, true, false, false, true} << QList<bool>{true, true, true, true, false, true};
+        << QList<bool>{true, true, true, false, false, true} << QList<bool>{true, true, true, true, false, true}
+        << QStringList{"F6", "F7", "Esc", "", "", ""};
     QTest::newRow("Очистить окно") << "N6" << QStringList{"Очистить"} << QList<bool>{true}
-                                   << QList<bool>{true};
+                                   << QList<bool>{true} << QStringList{""};
+    QTest::newRow("Масштаб") << "ZoomMenu" << QStringList{"Крупнее", "Мельче", "Обычный масштаб"}
+                             << QList<bool>{true, true, true} << QList<bool>{true, true, true}
+                             << QStringList{"Ctrl++", "Ctrl+-", "Ctrl+0"};
     QTest::newRow("Помошь") << "N1" << QStringList{"Помощь", "О программе"}
-                            << QList<bool>{true, true} << QList<bool>{true, true};
+                            << QList<bool>{true, true} << QList<bool>{true, true}
+                            << QStringList{"", ""};
     QTest::newRow("context menu") << "PopupMenu1" << QStringList{"Копировать", "Вставить"}
-                                  << QList<bool>{true, true} << QList<bool>{true, true};
+                                  << QList<bool>{true, true} << QList<bool>{true, true}
+                                  << QStringList{"", ""};
 }
 
 void TestMainWindow::menuItems()
@@ -170,6 +187,7 @@ void TestMainWindow::menuItems()
     QFETCH(QStringList, captions);
     QFETCH(QList<bool>, enabled);
     QFETCH(QList<bool>, visible);
+    QFETCH(QStringList, shortcuts);
 
     auto *submenu = m_form->findChild<QMenu *>(menu);
     QVERIFY(submenu);
@@ -180,9 +198,7 @@ void TestMainWindow::menuItems()
         QCOMPARE(actions[i]->isEnabled(), enabled[i]);
         QCOMPARE(actions[i]->isVisible(), visible[i]);
         QVERIFY(!actions[i]->isSeparator()); // the row of hyphens is an item, not a line
-        // Only stopping the speech has a key, shown beside it in the menu.
-        QCOMPARE(actions[i]->shortcut(),
-                 actions[i] == m_form->StopReading ? QKeySequence(Qt::Key_Escape) : QKeySequence());
+        QCOMPARE(actions[i]->shortcut().toString(QKeySequence::PortableText), shortcuts[i]);
     }
 }
 
@@ -224,6 +240,24 @@ void TestMainWindow::failureInHandlerIsReportedAndProgramGoesOn()
     m_form->RichEdit1->setPlainText(QStringLiteral("ура"));
     m_form->N5->trigger();
     QCOMPARE(m_form->RichEdit2->line(0), QStringLiteral("2"));
+}
+
+void TestMainWindow::qtWordsAreRussian()
+{
+    // What Qt itself writes in the window: here, an edit pane's own menu.
+    const std::unique_ptr<QMenu> english(m_form->RichEdit1->createStandardContextMenu());
+    QVERIFY(english->actions().first()->text().contains(QStringLiteral("Undo")));
+
+    QVERIFY(loadQtTranslations(*qApp));
+
+    const std::unique_ptr<QMenu> menu(m_form->RichEdit1->createStandardContextMenu());
+    QStringList texts;
+    for (QAction *action : menu->actions()) {
+        if (!action->isSeparator())
+            texts << action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+    }
+    QCOMPARE(texts, (QStringList{"Отменить действие", "Повторить действие", "Вырезать",
+                                 "Копировать", "Вставить", "Удалить", "Выделить всё"}));
 }
 
 QTEST_MAIN(TestMainWindow)

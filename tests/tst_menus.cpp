@@ -122,6 +122,10 @@ private Q_SLOTS:
     void onlyTheTextPaneHasAMenu_data();
     void onlyTheTextPaneHasAMenu();
     void contextMenuCopiesAndPastes();
+    void keysOpenTheMenuAtTheCaret_data();
+    void keysOpenTheMenuAtTheCaret();
+    void undoRightAfterClearBringsEveryPaneBack_data();
+    void undoRightAfterClearBringsEveryPaneBack();
     // Last: it runs and ends the application's message loop.
     void exitRunsTheCloseHandlerAndEndsTheLoop();
 
@@ -336,7 +340,6 @@ void TestMenus::onlyTheTextPaneHasAMenu_data()
     QTest::newRow("right click, information pane") << "Memo1" << false << false;
     QTest::newRow("right click, second text pane") << "RichEdit3" << false << false;
     QTest::newRow("right click, second count pane") << "RichEdit4" << false << false;
-    QTest::newRow("menu key, first text pane") << "RichEdit1" << true << false;
     QTest::newRow("menu key, first count pane") << "RichEdit2" << true << false;
     QTest::newRow("menu key, second text pane") << "RichEdit3" << true << false;
 }
@@ -409,6 +412,133 @@ void TestMenus::contextMenuCopiesAndPastes()
     QCOMPARE(text.line(1), QStringLiteral("Я помню чудное мгновенье:"));
     QCOMPARE(text.line(2), QStringLiteral("Передо мной явилась ты"));
     QCOMPARE(text.line(3), oneginLines().at(2));
+}
+
+void TestMenus::keysOpenTheMenuAtTheCaret_data()
+{
+    QTest::addColumn<QString>("pane");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("menu key, first text pane") << "RichEdit1" << "Menu" << true;
+    QTest::newRow("Shift+F10, first text pane") << "RichEdit1" << "shift+F10" << true;
+    QTest::newRow("Shift+F10, first count pane") << "RichEdit2" << "shift+F10" << false;
+    QTest::newRow("Shift+F10, second text pane") << "RichEdit3" << "shift+F10" << false;
+}
+
+void TestMenus::keysOpenTheMenuAtTheCaret()
+{
+    QFETCH(QString, pane);
+    QFETCH(QString, key);
+    QFETCH(bool, opens);
+
+    m_form->N12->trigger();
+    auto *target = m_form->findChild<Pane *>(pane);
+    QVERIFY(target && target->isVisible());
+    target->setPlainText(oneginText(14));
+    QTextCursor caret(target->document()->findBlockByNumber(3));
+    caret.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 7);
+    target->setTextCursor(caret);
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    const PopupWatch watch(m_form->PopupMenu1);
+
+    xdotool({QStringLiteral("key"), key});
+
+    if (!opens) {
+        QTest::qWait(200); // nothing to wait for: a menu that opens does so at once
+        QVERIFY2(watch.opened().isEmpty(), "a menu opened");
+        return;
+    }
+    QTRY_COMPARE(QApplication::activePopupWidget(), m_form->PopupMenu1);
+    const QRect at = target->cursorRect();
+    QCOMPARE(m_form->PopupMenu1->pos(), target->viewport()->mapToGlobal(at.bottomLeft()));
+    // The key's release opens no second menu.
+    QTest::qWait(100);
+    QCOMPARE(watch.opened().size(), 1);
+    m_form->PopupMenu1->close();
+}
+
+void TestMenus::undoRightAfterClearBringsEveryPaneBack_data()
+{
+    QTest::addColumn<bool>("twoWindows");
+    QTest::addColumn<bool>("firstTextEmpty");
+    // What the poet does between «Очистить» and Ctrl+Z.
+    QTest::addColumn<QString>("between");
+
+    QTest::newRow("two windows, all four panes") << true << false << "";
+    QTest::newRow("normal mode, the hidden pair too") << false << false << "";
+    QTest::newRow("first text pane was empty already") << true << true << "";
+    QTest::newRow("typed and took it back") << true << false << "type, undo";
+    QTest::newRow("written in the second text pane since") << true << false << "type second";
+    QTest::newRow("«Очистить» twice") << true << false << "clear";
+}
+
+void TestMenus::undoRightAfterClearBringsEveryPaneBack()
+{
+    QFETCH(bool, twoWindows);
+    QFETCH(bool, firstTextEmpty);
+    QFETCH(QString, between);
+
+    // Rich text in the first pane, so that the formats must come back too.
+    TForm1 &form = *m_form;
+    form.N12->trigger();
+    if (!firstTextEmpty) {
+        form.RichEdit1->setPlainText(oneginText(20));
+        QTextCursor large(form.RichEdit1->document()->findBlockByNumber(3));
+        large.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        QTextCharFormat big;
+        big.setFontPointSize(24);
+        large.mergeCharFormat(big);
+    }
+    form.RichEdit3->setPlainText(oneginText(9));
+    form.N5->trigger();
+    if (!twoWindows)
+        form.N17->trigger();
+    const std::vector<Pane *> panes{form.RichEdit1, form.RichEdit2, form.RichEdit3, form.RichEdit4};
+    std::vector<QString> before;
+    for (Pane *pane : panes)
+        before.push_back(pane->document()->toHtml());
+    const QString count = form.RichEdit2->line(3);
+    QCOMPARE(count.isEmpty(), firstTextEmpty);
+
+    form.N7->trigger();
+    for (Pane *pane : panes)
+        QCOMPARE(pane->lineCount(), 0);
+    // The emptied pane writes in the default format again, not in the first line's.
+    QCOMPARE(form.RichEdit1->document()->firstBlock().charFormat(), QTextCharFormat());
+
+    form.RichEdit1->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), form.RichEdit1);
+    if (between == QLatin1String("type, undo")) {
+        QTest::keyClicks(form.RichEdit1, QStringLiteral("la"));
+        QCOMPARE(form.RichEdit1->wholeText(), QStringLiteral("la"));
+        QTest::keyClick(form.RichEdit1, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(form.RichEdit1->wholeText(), QString());
+    } else if (between == QLatin1String("type second")) {
+        QTest::keyClicks(form.RichEdit3, QStringLiteral("new verse"));
+    } else if (between == QLatin1String("clear")) {
+        form.N7->trigger();
+    }
+
+    QTest::keyClick(form.RichEdit1, Qt::Key_Z, Qt::ControlModifier);
+
+    for (size_t i = 0; i < panes.size(); ++i) {
+        if (between == QLatin1String("type second") && panes[i] == form.RichEdit3)
+            QCOMPARE(panes[i]->wholeText(), QStringLiteral("new verse"));
+        else
+            QCOMPARE(panes[i]->document()->toHtml(), before[i]);
+    }
+    QCOMPARE(form.RichEdit2->line(3), count);
+    QCOMPARE(form.ScrollBar1->value(), 0);
+    QCOMPARE(topLine(*form.RichEdit1), 0);
+    QCOMPARE(QApplication::focusWidget(), form.RichEdit1);
+
+    // Once back, Ctrl+Z is the pane's own again and empties nothing else.
+    if (!firstTextEmpty) {
+        QTest::keyClick(form.RichEdit1, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(form.RichEdit2->document()->toHtml(), before[1]);
+    }
 }
 
 void TestMenus::exitRunsTheCloseHandlerAndEndsTheLoop()

@@ -1,0 +1,329 @@
+// Metre, stress in context and rhyme scored against human annotation, and the
+// command-line scanner's speed and memory.
+#include "BenchSupport.h"
+
+#include "counting/Syllables.h"
+#include "scansion/Scan.h"
+#include "scansion/ScanReport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <thread>
+
+using namespace scansion;
+
+namespace {
+
+QByteArray readData(const char *name)
+{
+    QFile file(QStringLiteral(LADOMER_SHARED_DATA "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "bench_scan: cannot read %s (%s); the shared data belongs beside the repository\n",
+                     qPrintable(file.fileName()), qPrintable(file.errorString()));
+        std::exit(1);
+    }
+    return file.readAll();
+}
+
+// A text's lines scanned and decided stanza by stanza, keeping every line.
+struct Scanned
+{
+    std::vector<LineScan> lines;
+    std::vector<StanzaScan> stanzas;
+    std::vector<std::vector<int>> stanzaLines; // indexes into lines
+};
+
+Scanned scanKeeping(const QStringList &text)
+{
+    Scanned scanned;
+    for (const QString &line : text)
+        scanned.lines.push_back(scanLine(line));
+    std::vector<const LineScan *> current;
+    std::vector<int> indexes;
+    int first = 0;
+    for (int i = 0; i <= int(scanned.lines.size()); ++i) {
+        if (i == int(scanned.lines.size()) || scanned.lines[size_t(i)].blank) {
+            if (!current.empty()) {
+                scanned.stanzas.push_back(scanStanza(current, first));
+                scanned.stanzaLines.push_back(indexes);
+            }
+            current.clear();
+            indexes.clear();
+            first = i + 1;
+        } else {
+            current.push_back(&scanned.lines[size_t(i)]);
+            indexes.push_back(i);
+        }
+    }
+    return scanned;
+}
+
+QStringList splitLines(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool isMark(QChar c)
+{
+    return c == QChar(0x0301) || c == QChar(0x0300) || c == QChar(0x0302);
+}
+
+// Stress in context: every word of two or more syllables with exactly one
+// primary mark, the text given without any marks.
+void measureStress(const QJsonArray &fragments)
+{
+    int words = 0;
+    int contextFree = 0;
+    int inContext = 0;
+    int byMetre = 0;
+    for (const QJsonValue &value : fragments) {
+        const QStringList marked = splitLines(value.toObject().value(QLatin1String("accentuation_markup")).toString());
+        QStringList plain;
+        std::vector<std::vector<bool>> primary; // per line, per plain character
+        for (const QString &line : marked) {
+            QString text;
+            std::vector<bool> stressed;
+            for (const QChar c : line) {
+                if (isMark(c)) {
+                    if (c == QChar(0x0301) && !stressed.empty())
+                        stressed.back() = true;
+                    continue;
+                }
+                text += c;
+                stressed.push_back(false);
+            }
+            plain += text;
+            primary.push_back(std::move(stressed));
+        }
+        const Scanned scanned = scanKeeping(plain);
+        for (size_t s = 0; s < scanned.stanzas.size(); ++s) {
+            const StanzaScan &stanza = scanned.stanzas[s];
+            for (size_t l = 0; l < stanza.lines.size(); ++l) {
+                const int lineIndex = scanned.stanzaLines[s][l];
+                const LineScan &line = scanned.lines[size_t(lineIndex)];
+                const std::vector<bool> &marks = primary[size_t(lineIndex)];
+                for (const ResolvedWord &resolved : stanza.lines[l].words) {
+                    const Word &word = line.words.words[size_t(resolved.word)];
+                    if (word.syllables() < 2)
+                        continue;
+                    int gold = -1;
+                    int count = 0;
+                    for (int v = 0; v < word.syllables(); ++v) {
+                        const int at = word.vowelPositions[size_t(v)];
+                        if (at >= 0 && at < int(marks.size()) && marks[size_t(at)]) {
+                            gold = v;
+                            ++count;
+                        }
+                    }
+                    if (count != 1)
+                        continue;
+                    ++words;
+                    contextFree += !word.candidates.empty() && word.candidates.front().vowel == gold;
+                    inContext += resolved.stress == gold;
+                    byMetre += resolved.source == StressSource::Metre;
+                }
+            }
+        }
+    }
+    std::printf("stress: %d words; context-free %.2f %%, in context %.2f %%, chosen by the metre %.2f %%\n",
+                words, 100.0 * contextFree / words, 100.0 * inContext / words, 100.0 * byMetre / words);
+    Bench::printGoal("stress in context, % of words", 100.0 * inContext / words, 96, Bench::Better::Higher);
+}
+
+// Pairs of lines of one stanza of a fragment sharing a letter ('-' shares with none).
+using Pairs = std::set<std::pair<int, int>>;
+
+Pairs pairsOf(const QString &letters, const std::vector<int> &group)
+{
+    Pairs pairs;
+    for (int i = 0; i < letters.size(); ++i)
+        for (int j = i + 1; j < letters.size(); ++j)
+            if (letters[i] != QLatin1Char('-') && letters[i].toUpper() == letters[j].toUpper()
+                && group[size_t(i)] == group[size_t(j)])
+                pairs.insert({i, j});
+    return pairs;
+}
+
+void measureRhyme(const QJsonArray &fragments)
+{
+    struct Fragment
+    {
+        Scanned scanned;
+        QString gold;
+        std::vector<int> goldStanza;
+    };
+    std::vector<Fragment> all;
+    for (const QJsonValue &value : fragments) {
+        const QJsonObject object = value.toObject();
+        // The gold letters start again in each stanza, as ours do ("ABAB ABAB").
+        const QStringList goldStanzas = object.value(QLatin1String("rhyme_scheme")).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        Fragment fragment{scanKeeping(splitLines(object.value(QLatin1String("poem_text")).toString())), {}, {}};
+        for (int s = 0; s < goldStanzas.size(); ++s) {
+            fragment.gold += goldStanzas.at(s);
+            fragment.goldStanza.insert(fragment.goldStanza.end(), size_t(goldStanzas.at(s).size()), s);
+        }
+        if (!fragment.gold.isEmpty())
+            all.push_back(std::move(fragment));
+    }
+    const double tolerances[] = {0.0, 0.25, 0.5, 0.75, 1.0};
+    for (const double tolerance : tolerances) {
+        long truePairs = 0;
+        long ours = 0;
+        long golds = 0;
+        for (const Fragment &fragment : all) {
+            QString letters;
+            std::vector<int> stanzaOf;
+            for (size_t s = 0; s < fragment.scanned.stanzas.size(); ++s) {
+                const StanzaScan &stanza = fragment.scanned.stanzas[s];
+                std::vector<RhymeKey> keys;
+                for (size_t l = 0; l < stanza.lines.size(); ++l)
+                    keys.push_back(lineRhyme(fragment.scanned.lines[size_t(fragment.scanned.stanzaLines[s][l])],
+                                             stanza.lines[l]));
+                letters += rhymeScheme(keys, tolerance);
+                stanzaOf.insert(stanzaOf.end(), keys.size(), int(s));
+            }
+            if (letters.size() != fragment.gold.size())
+                continue; // the lines of the two do not align
+            const Pairs mine = pairsOf(letters, stanzaOf);
+            const Pairs gold = pairsOf(fragment.gold, fragment.goldStanza);
+            ours += long(mine.size());
+            golds += long(gold.size());
+            for (const auto &pair : mine)
+                truePairs += gold.count(pair) ? 1 : 0;
+        }
+        const double precision = ours ? double(truePairs) / ours : 0;
+        const double recall = golds ? double(truePairs) / golds : 0;
+        const double f1 = precision + recall > 0 ? 2 * precision * recall / (precision + recall) : 0;
+        std::printf("rhyme at tolerance %.2f: precision %.3f, recall %.3f, F1 %.3f%s\n", tolerance, precision,
+                    recall, f1, tolerance == defaultRhymeTolerance() ? "  (the program's)" : "");
+        if (tolerance == defaultRhymeTolerance())
+            Bench::printGoal("rhyme F1", f1, 0.92, Bench::Better::Higher);
+    }
+}
+
+void measureOnegin(const QString &onegin)
+{
+    const Scanned scanned = scanKeeping(splitLines(onegin));
+    int stanzas = 0;
+    int iambic = 0;
+    int onegin14 = 0;
+    for (const StanzaScan &stanza : scanned.stanzas) {
+        if (stanza.lines.size() != 14)
+            continue;
+        ++stanzas;
+        iambic += stanza.metre == Metre::Iamb && stanza.feet == 4 && !stanza.variableFeet;
+        onegin14 += stanza.rhymeScheme == QLatin1String("AbAbCCddEffEgg");
+    }
+    std::printf("Onegin: %d stanzas of 14 lines\n", stanzas);
+    Bench::printGoal("Onegin stanzas iamb of 4 feet, %", 100.0 * iambic / stanzas, 99, Bench::Better::Higher);
+    Bench::printGoal("Onegin stanzas rhymed AbAbCCddEffEgg, %", 100.0 * onegin14 / stanzas, 90,
+                     Bench::Better::Higher);
+}
+
+double childPeakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+double runScanner(const QStringList &arguments)
+{
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    process.start(QStringLiteral(LADOMER_SCAN_BINARY), arguments);
+    if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+        std::fprintf(stderr, "bench_scan: ladomer-scan failed: %s\n", process.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+void measureSpeed(const QString &onegin)
+{
+    const QString path = QStringLiteral(LADOMER_SHARED_DATA "/onegin.txt");
+    const QStringList lines = splitLines(onegin);
+    volatile int sink = 0;
+    const double floor = Bench::medianSeconds(5, {}, [&] {
+        int total = 0;
+        for (const QString &line : lines)
+            total += CountSyllables(line);
+        sink = total;
+    });
+    const double cli = Bench::medianSeconds(5, {}, [&] { runScanner({QStringLiteral("--json"), path}); });
+    std::printf("ladomer-scan --json onegin.txt: %.3f s; a CountSyllables loop over its lines: %.5f s; ratio %.0f\n",
+                cli, floor, cli / floor);
+    Bench::printGoal("ladomer-scan --json onegin.txt, s", cli, 0.5);
+    const double onePeak = childPeakMiB();
+
+    // Many files: Onegin in pieces of 32 lines.
+    QTemporaryDir dir;
+    QStringList files;
+    for (int start = 0; start < lines.size(); start += 32) {
+        const QString name = dir.filePath(QStringLiteral("piece%1.txt").arg(start, 5, 10, QLatin1Char('0')));
+        QFile file(name);
+        if (!file.open(QIODevice::WriteOnly))
+            std::exit(1);
+        file.write(lines.mid(start, 32).join(QLatin1Char('\n')).toUtf8());
+        files += name;
+    }
+    const ReportSink discard = [](const QByteArray &) {};
+    const auto noError = [](const QString &message) { std::fprintf(stderr, "%s\n", qPrintable(message)); };
+    scanFiles(files.mid(0, 4), ReportFormat::Json, 1, discard, noError); // the dictionary is loaded once
+    const double one = Bench::medianSeconds(3, {}, [&] { scanFiles(files, ReportFormat::Json, 1, discard, noError); });
+    const double all = Bench::medianSeconds(3, {}, [&] { scanFiles(files, ReportFormat::Json, 0, discard, noError); });
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::printf("%lld files of 32 lines: %.0f files/s on one core, %.0f files/s on %u cores (%.1f times)\n",
+                qlonglong(files.size()), files.size() / one, files.size() / all, cores, one / all);
+    Bench::printGoal("speed-up of all cores over one", one / all, 0.5 * cores, Bench::Better::Higher);
+
+    // Memory on a long input: the report streams, so the peak stays near a short text's.
+    const QString longPath = dir.filePath(QStringLiteral("long.txt"));
+    QFile longFile(longPath);
+    if (!longFile.open(QIODevice::WriteOnly))
+        std::exit(1);
+    longFile.write(Bench::verse(100000).toUtf8());
+    longFile.close();
+    const double longTime = runScanner({QStringLiteral("--json"), longPath});
+    const double longPeak = childPeakMiB();
+    std::printf("ladomer-scan --json on 100,000 lines: %.2f s, peak %.1f MiB (onegin.txt: %.1f MiB)\n", longTime,
+                longPeak, onePeak);
+    Bench::printGoal("peak memory on 100,000 lines over onegin.txt's", longPeak / onePeak, 1.5);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const QByteArray onegin = readData("onegin.txt");
+    QJsonParseError error{};
+    const QJsonDocument rifma = QJsonDocument::fromJson(readData("rifma-dev.json"), &error);
+    if (error.error != QJsonParseError::NoError || !rifma.isArray()) {
+        std::fprintf(stderr, "bench_scan: rifma-dev.json: %s\n", qPrintable(error.errorString()));
+        return 1;
+    }
+    measureStress(rifma.array());
+    measureRhyme(rifma.array());
+    measureOnegin(QString::fromUtf8(onegin));
+    measureSpeed(QString::fromUtf8(onegin));
+    return 0;
+}

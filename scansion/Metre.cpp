@@ -1,0 +1,433 @@
+#include "scansion/Metre.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <map>
+
+namespace scansion {
+
+namespace {
+
+// A word of a line as the metre sees it.
+struct WordPlan
+{
+    enum class Kind {
+        Free,    // a monosyllable: stressed or not as the metre needs
+        Fixed,   // stressed on one of its options
+        Unknown, // a word of several syllables with no stress candidate
+    };
+    int word = 0;
+    int first = 0;
+    int syllables = 0;
+    Kind kind = Kind::Unknown;
+    bool function = false;
+    // Distinct stressed vowels, most trusted first.
+    std::array<StressCandidate, 4> options;
+    int optionCount = 0;
+};
+
+struct LinePlan
+{
+    std::vector<WordPlan> words;
+    int syllables = 0;
+};
+
+// The poet's mark wins over everything, then ё; among the rest the metre chooses.
+void collectOptions(const Word &word, WordPlan &plan)
+{
+    StressSource only = StressSource::None;
+    for (const StressCandidate &c : word.candidates)
+        if (c.source == StressSource::Poet || (c.source == StressSource::Yo && only == StressSource::None))
+            only = c.source;
+    for (const StressCandidate &c : word.candidates) {
+        if (c.vowel < 0 || c.vowel >= word.syllables())
+            continue;
+        if (only != StressSource::None && c.source != only)
+            continue;
+        bool seen = false;
+        for (int i = 0; i < plan.optionCount; ++i)
+            seen = seen || plan.options[size_t(i)].vowel == c.vowel;
+        if (!seen && plan.optionCount < int(plan.options.size()))
+            plan.options[size_t(plan.optionCount++)] = c;
+    }
+}
+
+LinePlan planLine(const LineWords &line)
+{
+    LinePlan plan;
+    plan.syllables = line.syllables;
+    for (int i = 0; i < int(line.words.size()); ++i) {
+        const Word &word = line.words[size_t(i)];
+        if (word.syllables() == 0)
+            continue;
+        WordPlan w;
+        w.word = i;
+        w.first = word.firstSyllable;
+        w.syllables = word.syllables();
+        w.function = word.functionWord;
+        collectOptions(word, w);
+        if (w.syllables == 1)
+            w.kind = w.optionCount > 0 && w.options[0].source == StressSource::Poet ? WordPlan::Kind::Fixed
+                                                                                    : WordPlan::Kind::Free;
+        else
+            w.kind = w.optionCount > 0 ? WordPlan::Kind::Fixed : WordPlan::Kind::Unknown;
+        if (w.kind == WordPlan::Kind::Free && w.optionCount == 0) {
+            w.options[0] = {0, StressSource::Monosyllable};
+            w.optionCount = 1;
+        }
+        plan.words.push_back(w);
+    }
+    // The line's last word carries the rhyme: a monosyllable there is stressed,
+    // unless it leans on the word before it (же, ли, бы).
+    for (auto w = plan.words.rbegin(); w != plan.words.rend(); ++w) {
+        if (w->kind == WordPlan::Kind::Free && w->function)
+            continue;
+        if (w->kind == WordPlan::Kind::Free)
+            w->kind = WordPlan::Kind::Fixed;
+        break;
+    }
+    return plan;
+}
+
+int period(Metre metre)
+{
+    return metre == Metre::Iamb || metre == Metre::Trochee ? 2 : 3;
+}
+
+int offset(Metre metre)
+{
+    switch (metre) {
+    case Metre::Iamb: return 1;
+    case Metre::Amphibrach: return 1;
+    case Metre::Anapaest: return 2;
+    default: return 0;
+    }
+}
+
+bool isClassical(Metre metre)
+{
+    return metre == Metre::Iamb || metre == Metre::Trochee || metre == Metre::Dactyl
+           || metre == Metre::Amphibrach || metre == Metre::Anapaest;
+}
+
+// A word's stress as the reading decided it. metreChose says the metre told
+// the word's options apart.
+void resolve(LineReading &reading, const WordPlan &w, int option, bool metreChose)
+{
+    ResolvedWord r;
+    r.word = w.word;
+    if (option >= 0) {
+        r.stress = w.options[size_t(option)].vowel;
+        r.source = metreChose ? StressSource::Metre : w.options[size_t(option)].source;
+    } else {
+        r.source = w.kind == WordPlan::Kind::Unknown ? StressSource::None : w.options[0].source;
+    }
+    reading.words.push_back(r);
+}
+
+void finish(LineReading &reading, int syllables)
+{
+    reading.pattern = QString(syllables, QLatin1Char('-'));
+    for (const int s : reading.stress)
+        if (s < syllables)
+            reading.pattern[s] = QLatin1Char('/');
+    std::sort(reading.stress.begin(), reading.stress.end());
+    std::sort(reading.off.begin(), reading.off.end());
+    reading.lastStress = reading.stress.empty() ? -1 : reading.stress.back();
+}
+
+void markUnknown(LineReading &reading, const LinePlan &plan)
+{
+    for (const WordPlan &w : plan.words)
+        if (w.kind == WordPlan::Kind::Unknown)
+            for (int s = w.first; s < w.first + w.syllables && s < plan.syllables; ++s)
+                reading.pattern[s] = QLatin1Char('?');
+}
+
+LineReading readFree(const LinePlan &plan)
+{
+    LineReading reading;
+    for (const WordPlan &w : plan.words) {
+        const bool stressed = w.kind == WordPlan::Kind::Fixed || (w.kind == WordPlan::Kind::Free && !w.function);
+        if (stressed)
+            reading.stress.push_back(w.first + w.options[0].vowel);
+        resolve(reading, w, stressed ? 0 : -1, false);
+    }
+    finish(reading, plan.syllables);
+    markUnknown(reading, plan);
+    return reading;
+}
+
+LineReading readClassical(const LinePlan &plan, Metre metre)
+{
+    const int p = period(metre);
+    const int o = offset(metre);
+    const auto strong = [p, o](int s) { return s >= o && (s - o) % p == 0; };
+    LineReading reading;
+    for (const WordPlan &w : plan.words) {
+        if (w.kind == WordPlan::Kind::Unknown) {
+            resolve(reading, w, -1, false);
+            continue;
+        }
+        if (w.kind == WordPlan::Kind::Free) {
+            const bool stressed = strong(w.first) && !w.function;
+            if (stressed)
+                reading.stress.push_back(w.first);
+            resolve(reading, w, stressed ? 0 : -1, false);
+            continue;
+        }
+        int chosen = -1;
+        int fitting = 0;
+        for (int i = 0; i < w.optionCount; ++i) {
+            if (strong(w.first + w.options[size_t(i)].vowel)) {
+                ++fitting;
+                if (chosen < 0)
+                    chosen = i;
+            }
+        }
+        const bool deviates = chosen < 0;
+        if (deviates)
+            chosen = 0;
+        const int s = w.first + w.options[size_t(chosen)].vowel;
+        reading.stress.push_back(s);
+        // A stressed monosyllable on a weak place is free, except at the line's
+        // end, where it carries the rhyme.
+        const bool counts = w.syllables > 1 || w.options[size_t(chosen)].source != StressSource::Poet;
+        reading.bound += counts ? 1 : 0;
+        if (deviates && counts)
+            reading.off.push_back(s);
+        resolve(reading, w, chosen, fitting > 0 && fitting < w.optionCount);
+    }
+    finish(reading, plan.syllables);
+    if (reading.lastStress >= o) {
+        reading.feet = (reading.lastStress - o) / p + 1;
+        for (int s = o; s <= reading.lastStress; s += p)
+            if (reading.pattern[s] == QLatin1Char('-'))
+                ++reading.pyrrhics;
+    }
+    markUnknown(reading, plan);
+    return reading;
+}
+
+// Dolnik and taktovik: every gap between two stresses (and before the first)
+// is one to maxGap unstressed syllables. A dynamic programme over the words
+// chooses each word's stress; state: the last stressed syllable.
+LineReading readAccentual(const LinePlan &plan, int maxGap)
+{
+    // Verse lines are short; longer runs are not accentual verse.
+    constexpr int longestLine = 64;
+    if (plan.syllables > longestLine) {
+        LineReading reading = readFree(plan);
+        reading.off = reading.stress;
+        return reading;
+    }
+    constexpr int breaks = 1000; // a gap out of range
+    constexpr int untrusted = 10; // a less trusted candidate
+    constexpr int against = 1;    // a monosyllable against its habit
+    constexpr int none = -1;
+    constexpr int unknown = -2;   // after a word of unknown stress: any gap will do
+    const int states = plan.syllables + 2;
+    const auto index = [](int last) { return last + 2; };
+    struct Cell
+    {
+        int cost = std::numeric_limits<int>::max();
+        int from = -1;   // state before this word
+        int option = -1; // option taken, -1 unstressed
+        bool broke = false;
+    };
+    std::vector<std::vector<Cell>> table(plan.words.size() + 1, std::vector<Cell>(size_t(states)));
+    table[0][size_t(index(none))].cost = 0;
+    for (size_t k = 0; k < plan.words.size(); ++k) {
+        const WordPlan &w = plan.words[k];
+        for (int state = 0; state < states; ++state) {
+            const Cell &cell = table[k][size_t(state)];
+            if (cell.cost == std::numeric_limits<int>::max())
+                continue;
+            const int last = state - 2;
+            const auto step = [&](int option, int extra) {
+                int next = state;
+                bool broke = false;
+                if (option >= 0) {
+                    const int s = w.first + w.options[size_t(option)].vowel;
+                    const int gap = last == none ? s : s - last - 1;
+                    broke = last != unknown && (gap < (last == none ? 0 : 1) || gap > maxGap);
+                    next = index(s);
+                } else if (w.kind == WordPlan::Kind::Unknown) {
+                    next = index(unknown);
+                }
+                const int cost = cell.cost + extra + (broke ? breaks : 0);
+                Cell &target = table[k + 1][size_t(next)];
+                if (cost < target.cost)
+                    target = {cost, state, option, broke};
+            };
+            switch (w.kind) {
+            case WordPlan::Kind::Unknown:
+                step(-1, 0);
+                break;
+            case WordPlan::Kind::Free:
+                step(0, w.function ? against : 0);
+                step(-1, w.function ? 0 : against);
+                break;
+            case WordPlan::Kind::Fixed:
+                for (int i = 0; i < w.optionCount; ++i)
+                    step(i, i > 0 ? untrusted : 0);
+                break;
+            }
+        }
+    }
+    int best = 0;
+    for (int state = 1; state < states; ++state)
+        if (table.back()[size_t(state)].cost < table.back()[size_t(best)].cost)
+            best = state;
+    std::vector<int> options(plan.words.size(), -1);
+    std::vector<bool> broke(plan.words.size(), false);
+    for (size_t k = plan.words.size(); k > 0; --k) {
+        const Cell &cell = table[k][size_t(best)];
+        options[k - 1] = cell.option;
+        broke[k - 1] = cell.broke;
+        best = cell.from;
+    }
+    LineReading reading;
+    for (size_t k = 0; k < plan.words.size(); ++k) {
+        const WordPlan &w = plan.words[k];
+        const int option = options[k];
+        if (option >= 0) {
+            const int s = w.first + w.options[size_t(option)].vowel;
+            reading.stress.push_back(s);
+            if (broke[k])
+                reading.off.push_back(s);
+        }
+        resolve(reading, w, option, w.kind == WordPlan::Kind::Fixed && w.optionCount > 1 && option > 0);
+    }
+    finish(reading, plan.syllables);
+    reading.feet = int(reading.stress.size());
+    markUnknown(reading, plan);
+    return reading;
+}
+
+LineReading readPlan(const LinePlan &plan, Metre metre)
+{
+    if (isClassical(metre))
+        return readClassical(plan, metre);
+    if (metre == Metre::Dolnik)
+        return readAccentual(plan, 2);
+    if (metre == Metre::Taktovik)
+        return readAccentual(plan, 3);
+    return readFree(plan);
+}
+
+} // namespace
+
+LineReading readLine(const LineWords &words, Metre metre)
+{
+    LineReading reading = readPlan(planLine(words), metre);
+    // Words without a vowel (в, с, к) stay in the list, without stress.
+    if (reading.words.size() < words.words.size()) {
+        std::vector<ResolvedWord> all(words.words.size());
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i].word = int(i);
+        for (const ResolvedWord &r : reading.words)
+            all[size_t(r.word)] = r;
+        reading.words = std::move(all);
+    }
+    return reading;
+}
+
+Clausula clausulaOf(int syllables, int lastStress)
+{
+    if (lastStress < 0 || lastStress >= syllables)
+        return Clausula::None;
+    switch (syllables - 1 - lastStress) {
+    case 0: return Clausula::Masculine;
+    case 1: return Clausula::Feminine;
+    case 2: return Clausula::Dactylic;
+    default: return Clausula::Hyperdactylic;
+    }
+}
+
+Metre chooseMetre(const std::vector<const LineWords *> &lines)
+{
+    std::vector<LinePlan> plans;
+    plans.reserve(lines.size());
+    for (const LineWords *line : lines) {
+        LinePlan plan = planLine(*line);
+        const bool stressable = std::any_of(plan.words.begin(), plan.words.end(), [](const WordPlan &w) {
+            return w.kind != WordPlan::Kind::Unknown;
+        });
+        if (stressable)
+            plans.push_back(std::move(plan));
+    }
+    if (plans.empty())
+        return Metre::None;
+    const double total = double(plans.size());
+
+    // A classical metre: fewest breaks, then fewest pyrrhics (a ternary reading
+    // of a binary line leaves fewer strong places empty, but breaks more).
+    constexpr Metre classical[] = {Metre::Iamb, Metre::Trochee, Metre::Dactyl, Metre::Amphibrach, Metre::Anapaest};
+    Metre best = Metre::None;
+    int bestScore = std::numeric_limits<int>::max();
+    int bestFitting = 0;
+    double bestOff = 1;
+    for (const Metre metre : classical) {
+        int off = 0;
+        int pyrrhics = 0;
+        int fitting = 0;
+        int bound = 0;
+        for (const LinePlan &plan : plans) {
+            const LineReading reading = readClassical(plan, metre);
+            off += int(reading.off.size());
+            pyrrhics += reading.pyrrhics;
+            fitting += reading.fits() ? 1 : 0;
+            bound += reading.bound;
+        }
+        const int score = 3 * off + pyrrhics;
+        if (score < bestScore) {
+            bestScore = score;
+            best = metre;
+            bestFitting = fitting;
+            bestOff = bound > 0 ? double(off) / bound : 0;
+        }
+    }
+    // Most lines keep the metre, or few stresses break it (a short stanza
+    // with one misread word).
+    constexpr double classicalShare = 0.6;
+    constexpr double classicalBreaks = 0.15;
+    constexpr double accentualShare = 0.75;
+    if (bestFitting >= classicalShare * total || bestOff <= classicalBreaks)
+        return best;
+    for (const auto &[metre, gap] : {std::pair{Metre::Dolnik, 2}, std::pair{Metre::Taktovik, 3}}) {
+        int fitting = 0;
+        for (const LinePlan &plan : plans)
+            fitting += readAccentual(plan, gap).fits() ? 1 : 0;
+        if (fitting >= accentualShare * total)
+            return metre;
+    }
+    return Metre::None;
+}
+
+FeetCount commonFeet(const std::vector<std::pair<int, int>> &feetAndWeight)
+{
+    std::map<int, int> weights;
+    int total = 0;
+    for (const auto &[feet, weight] : feetAndWeight) {
+        if (feet <= 0 || weight <= 0)
+            continue;
+        weights[feet] += weight;
+        total += weight;
+    }
+    FeetCount count;
+    int most = 0;
+    for (const auto &[feet, weight] : weights) {
+        if (weight >= most) { // a tie goes to the longer lines
+            most = weight;
+            count.feet = feet;
+        }
+    }
+    // A stray line (a foreign word, a misread stress) does not make verse free.
+    constexpr double steady = 0.75;
+    count.variable = total > 0 && most < steady * total;
+    return count;
+}
+
+} // namespace scansion

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "scansion/Scan.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace scansion {
+
+// How one line reads in one metre: which stress each word takes and which
+// syllables break the metre.
+struct LineReading
+{
+    std::vector<ResolvedWord> words;
+    QString pattern;         // '/' stressed, '-' not, '?' unknown
+    std::vector<int> stress; // stressed syllables
+    std::vector<int> off;    // syllables that break the metre
+    int lastStress = -1;     // the line's last stressed syllable, -1 without one
+    int pyrrhics = 0;        // strong positions left without stress (classical metres)
+    int feet = 0;            // feet of a classical metre, stresses of dolnik and taktovik
+    int bound = 0;           // stresses that may break a classical metre (not free monosyllables)
+
+    bool fits() const { return off.empty(); }
+};
+
+// Classical metres by their strong positions (period and first strong
+// syllable), dolnik and taktovik by the gaps between stresses (one or two
+// syllables; one to three), None by each word's most trusted stress.
+LineReading readLine(const LineWords &words, Metre metre);
+
+// The clausula of a line whose last stress falls on lastStress.
+Clausula clausulaOf(int syllables, int lastStress);
+
+// The metre that suits a stanza's lines best, or None where nothing fits.
+Metre chooseMetre(const std::vector<const LineWords *> &lines);
+
+// The feet most lines of a stanza have, and whether the lines differ.
+struct FeetCount
+{
+    int feet = 0;
+    bool variable = false;
+};
+FeetCount commonFeet(const std::vector<std::pair<int, int>> &feetAndWeight);
+
+} // namespace scansion

@@ -1,0 +1,308 @@
+#include "scansion/Rhyme.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace scansion {
+
+namespace {
+
+constexpr double never = 10.0; // no rhyme at any tolerance
+
+bool isVowel(QChar c)
+{
+    return QStringView(u"аеёиоуыэюя").contains(c);
+}
+
+bool isIotated(QChar c)
+{
+    return QStringView(u"еёюя").contains(c);
+}
+
+bool isCyrillicLetter(QChar c)
+{
+    return (c >= u'а' && c <= u'я') || c == u'ё';
+}
+
+// Consonants that are never soft or always soft: the sign after them changes nothing.
+bool softens(QChar c)
+{
+    return isCyrillicLetter(c) && !isVowel(c) && !QStringView(u"жшцчщйьъ").contains(c);
+}
+
+QChar stressedVowel(QChar c, QChar before)
+{
+    switch (c.unicode()) {
+    case u'я': return u'а';
+    case u'е': return u'э';
+    case u'ё': return u'о';
+    case u'ю': return u'у';
+    case u'и': return QStringView(u"жшц").contains(before) ? QChar(u'ы') : QChar(u'и');
+    default: return c;
+    }
+}
+
+QChar reducedVowel(QChar c)
+{
+    switch (c.unicode()) {
+    case u'а':
+    case u'о': return QChar(u'ə');
+    case u'у':
+    case u'ю': return QChar(u'ʊ');
+    default: return QChar(u'ɪ');
+    }
+}
+
+QChar devoiced(QChar c)
+{
+    const bool soft = c.isUpper();
+    const QChar lower = c.toLower();
+    static constexpr char16_t voiced[] = u"бвгджз";
+    static constexpr char16_t voiceless[] = u"пфктшс";
+    for (int i = 0; i < 6; ++i)
+        if (lower == QChar(voiced[i]))
+            return soft ? QChar(voiceless[i]).toUpper() : QChar(voiceless[i]);
+    return c;
+}
+
+bool isVoicelessObstruent(QChar c)
+{
+    return QStringView(u"пфктшсхцчщ").contains(c.toLower());
+}
+
+bool isReduced(QChar c)
+{
+    return c == u'ə' || c == u'ɪ' || c == u'ʊ';
+}
+
+// Words whose -ого keeps its г.
+bool keepsG(QStringView word)
+{
+    static const QStringView exceptions[] = {u"много", u"немного", u"премного", u"строго", u"нестрого",
+                                             u"убого", u"полого", u"отлого", u"дорого", u"недорого"};
+    return std::find(std::begin(exceptions), std::end(exceptions), word) != std::end(exceptions);
+}
+
+// What is written but not heard after the stress: -тся, silent consonants, сч.
+QString spokenTail(QString tail)
+{
+    static const std::pair<QStringView, QStringView> rules[] = {
+        {u"ться", u"ца"}, {u"тся", u"ца"}, {u"стн", u"сн"}, {u"здн", u"зн"}, {u"лнц", u"нц"},
+        {u"рдц", u"рц"}, {u"дц", u"ц"}, {u"тц", u"ц"}, {u"вств", u"ств"}, {u"стл", u"сл"}, {u"сч", u"щ"}, {u"зч", u"щ"}, {u"жч", u"щ"}};
+    for (const auto &[written, spoken] : rules)
+        tail.replace(written.toString(), spoken.toString());
+    return tail;
+}
+
+} // namespace
+
+RhymeKey rhymeKey(QStringView word, int vowel, QStringView after)
+{
+    RhymeKey key;
+    int position = -1;
+    for (int i = 0, seen = 0; i < word.size(); ++i) {
+        if (isVowel(word[i]) && seen++ == vowel) {
+            position = i;
+            break;
+        }
+    }
+    if (position < 0)
+        return key;
+
+    QString letters;
+    for (const QChar c : word)
+        if (isCyrillicLetter(c))
+            letters += c;
+    // Re-find the vowel among the letters only.
+    position = -1;
+    for (int i = 0, seen = 0; i < letters.size(); ++i) {
+        if (isVowel(letters[i]) && seen++ == vowel) {
+            position = i;
+            break;
+        }
+    }
+    if (position < 0)
+        return key;
+    // -ого and -его of adjectives and pronouns are said with в.
+    if ((letters.endsWith(u"ого") || letters.endsWith(u"его")) && !keepsG(letters))
+        letters[letters.size() - 2] = u'в';
+
+    QString tail = letters.mid(position + 1);
+    for (const QChar c : after)
+        if (isCyrillicLetter(c))
+            tail += c;
+    tail = spokenTail(tail);
+
+    // Sounds from the letter before the stressed vowel to the end.
+    const QString spelled = (position > 0 ? letters.mid(position - 1, 1) : QString()) + letters[position] + tail;
+    const int stressedAt = position > 0 ? 1 : 0;
+    QString sounds;
+    int stressedSound = -1;
+    // The letter before the spelled part; null at the word's start.
+    QChar previous = position > 1 ? letters[position - 2] : QChar();
+    for (int i = 0; i < spelled.size(); ++i) {
+        const QChar c = spelled[i];
+        const bool startOfGlide = previous.isNull() || isVowel(previous) || previous == u'ь' || previous == u'ъ';
+        if (isVowel(c)) {
+            if ((isIotated(c) && startOfGlide) || (c == u'и' && (previous == u'ь' || previous == u'ъ'))) {
+                sounds += u'й';
+            } else if ((isIotated(c) || c == u'и') && !sounds.isEmpty() && softens(previous)) {
+                sounds.back() = sounds.back().toUpper();
+            }
+            if (i == stressedAt) {
+                stressedSound = int(sounds.size());
+                sounds += stressedVowel(c, previous);
+            } else {
+                sounds += reducedVowel(c);
+            }
+        } else if (c == u'ь') {
+            if (!sounds.isEmpty() && softens(previous))
+                sounds.back() = sounds.back().toUpper();
+        } else if (c != u'ъ') {
+            sounds += c;
+        }
+        previous = c;
+    }
+    // Voiced consonants lose their voice at the end and before a voiceless one.
+    for (int i = int(sounds.size()) - 1; i > stressedSound; --i) {
+        if (isReduced(sounds[i]))
+            continue;
+        if (i == sounds.size() - 1 || isVoicelessObstruent(sounds[i + 1]))
+            sounds[i] = devoiced(sounds[i]);
+    }
+    if (stressedSound < 0)
+        return key;
+    key.support = stressedSound > 0 ? sounds[stressedSound - 1] : QChar();
+    key.sound = sounds.mid(stressedSound);
+    key.afterStress = 0;
+    for (int i = stressedSound + 1; i < sounds.size(); ++i)
+        if (isReduced(sounds[i]))
+            ++key.afterStress;
+    return key;
+}
+
+namespace {
+
+double substitution(QChar a, QChar b)
+{
+    if (a == b)
+        return 0;
+    if (isReduced(a) != isReduced(b))
+        return never;
+    if (isReduced(a))
+        return 0.3;
+    if (a.toLower() == b.toLower() || devoiced(a).toLower() == devoiced(b).toLower())
+        return 0.25;
+    return 0.75;
+}
+
+double gap(QChar c, bool atEnd)
+{
+    if (isReduced(c))
+        return never;
+    if (atEnd)
+        return c == u'й' ? 0.25 : 0.5;
+    return 0.75;
+}
+
+} // namespace
+
+double rhymeDistance(const RhymeKey &a, const RhymeKey &b)
+{
+    if (!a.isValid() || !b.isValid() || a.afterStress != b.afterStress)
+        return never;
+    double distance = 0;
+    const QChar va = a.sound[0];
+    const QChar vb = b.sound[0];
+    if (va != vb) {
+        const bool close = (va == u'и' && vb == u'ы') || (va == u'ы' && vb == u'и');
+        if (!close)
+            return never;
+        distance += 0.3;
+    }
+    const QStringView ta = QStringView(a.sound).mid(1);
+    const QStringView tb = QStringView(b.sound).mid(1);
+    // An open stressed end never answers a closed one: дно́ / до́м.
+    if (ta.isEmpty() != tb.isEmpty())
+        return never;
+    if (ta.isEmpty() && tb.isEmpty()) {
+        // An open stressed end rhymes by the sound before it: рука́ / река́.
+        if (a.support != b.support)
+            distance += a.support.toLower() == b.support.toLower() ? 0.25 : 1.0;
+        return distance;
+    }
+    // Weighted edit distance over the sounds after the stressed vowel.
+    const int n = int(ta.size());
+    const int m = int(tb.size());
+    std::vector<double> row(size_t(m + 1));
+    std::vector<double> next(size_t(m + 1));
+    row[0] = 0;
+    for (int j = 1; j <= m; ++j)
+        row[size_t(j)] = row[size_t(j - 1)] + gap(tb[j - 1], j == m);
+    for (int i = 1; i <= n; ++i) {
+        next[0] = row[0] + gap(ta[i - 1], i == n);
+        for (int j = 1; j <= m; ++j) {
+            next[size_t(j)] = std::min({row[size_t(j - 1)] + substitution(ta[i - 1], tb[j - 1]),
+                                        row[size_t(j)] + gap(ta[i - 1], i == n),
+                                        next[size_t(j - 1)] + gap(tb[j - 1], j == m)});
+        }
+        std::swap(row, next);
+    }
+    return distance + row[size_t(m)];
+}
+
+double defaultRhymeTolerance()
+{
+    return 0.5;
+}
+
+bool rhymes(const RhymeKey &a, const RhymeKey &b, double tolerance)
+{
+    return rhymeDistance(a, b) <= tolerance;
+}
+
+QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance)
+{
+    // Rhymes answer each other within a few lines; looking no further keeps a
+    // stanza of thousands of lines linear.
+    constexpr int reach = 12;
+    const int n = int(keys.size());
+    std::vector<int> group(static_cast<size_t>(n));
+    std::vector<int> members;
+    for (int i = 0; i < n; ++i) {
+        int best = -1;
+        double bestDistance = tolerance;
+        for (int j = i - 1; j >= 0 && j >= i - reach; --j) {
+            const double d = rhymeDistance(keys[size_t(i)], keys[size_t(j)]);
+            if (d <= bestDistance && (best < 0 || d < bestDistance)) {
+                best = j;
+                bestDistance = d;
+            }
+        }
+        if (best >= 0) {
+            group[size_t(i)] = group[size_t(best)];
+            ++members[size_t(group[size_t(i)])];
+        } else {
+            group[size_t(i)] = int(members.size());
+            members.push_back(1);
+        }
+    }
+    std::vector<int> letter(members.size(), -1);
+    int letters = 0;
+    QString scheme;
+    scheme.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const int g = group[size_t(i)];
+        if (members[size_t(g)] < 2) {
+            scheme += QLatin1Char('-');
+            continue;
+        }
+        if (letter[size_t(g)] < 0)
+            letter[size_t(g)] = letters++ % 26;
+        const QChar c = QLatin1Char(char('a' + letter[size_t(g)]));
+        scheme += keys[size_t(i)].afterStress > 0 ? c.toUpper() : c;
+    }
+    return scheme;
+}
+
+} // namespace scansion

@@ -1,0 +1,12 @@
+#include "scansion/ScanReport.h"
+
+#include <QFile>
+#include <QStringList>
+
+int main(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments += QFile::decodeName(argv[i]);
+    return scansion::runScanner(arguments);
+}

@@ -1,0 +1,263 @@
+#include "scansion/Scan.h"
+
+#include <QTest>
+
+using namespace scansion;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(scansion::Metre)
+Q_DECLARE_METATYPE(scansion::Clausula)
+Q_DECLARE_METATYPE(scansion::StressSource)
+
+namespace {
+
+const LineVerdict &lineAt(const TextScan &text, int line)
+{
+    for (const StanzaScan &stanza : text.stanzas)
+        for (const LineVerdict &verdict : stanza.lines)
+            if (verdict.line == line)
+                return verdict;
+    qFatal("no line %d", line);
+}
+
+const StanzaScan &stanzaOf(const TextScan &text, int line)
+{
+    for (const StanzaScan &stanza : text.stanzas)
+        if (line >= stanza.firstLine && line < stanza.firstLine + int(stanza.lines.size()))
+            return stanza;
+    qFatal("no stanza holds line %d", line);
+}
+
+} // namespace
+
+class TestMetre final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void knownMetre_data();
+    void knownMetre();
+    void stressInContext_data();
+    void stressInContext();
+    void deviations_data();
+    void deviations();
+    void clausula_data();
+    void clausula();
+    void cachedLines();
+    void hostileInput_data();
+    void hostileInput();
+};
+
+void TestMetre::knownMetre_data()
+{
+    QTest::addColumn<QString>("verse");
+    QTest::addColumn<Metre>("metre");
+    QTest::addColumn<int>("feet");
+    QTest::addColumn<bool>("variable");
+    QTest::addColumn<QStringList>("patterns");
+
+    QTest::newRow("iamb: Pushkin") << u"Мой дядя самых честных правил,\n"
+                                      "Когда не в шутку занемог,\n"
+                                      "Он уважать себя заставил\n"
+                                      "И лучше выдумать не мог."_s
+                                   << Metre::Iamb << 4 << false
+                                   << QStringList{u"-/-/-/-/-"_s, u"-/-/---/"_s, u"---/-/-/-"_s, u"-/-/---/"_s};
+    QTest::newRow("trochee: Pushkin") << u"Буря мглою небо кроет,\n"
+                                         "Вихри снежные крутя;\n"
+                                         "То, как зверь, она завоет,\n"
+                                         "То заплачет, как дитя."_s
+                                      << Metre::Trochee << 4 << false
+                                      << QStringList{u"/-/-/-/-"_s, u"/-/---/"_s};
+    QTest::newRow("dactyl: Lermontov") << u"Тучки небесные, вечные странники!\n"
+                                          "Степью лазурною, цепью жемчужною\n"
+                                          "Мчитесь вы, будто как я же, изгнанники,\n"
+                                          "С милого севера в сторону южную."_s
+                                       << Metre::Dactyl << 4 << false
+                                       << QStringList{u"/--/--/--/--"_s, u"/--/--/--/--"_s};
+    QTest::newRow("amphibrach: Lermontov") << u"На севере диком стоит одиноко\n"
+                                              "На голой вершине сосна\n"
+                                              "И дремлет, качаясь, и снегом сыпучим\n"
+                                              "Одета, как ризой, она."_s
+                                           << Metre::Amphibrach << 4 << true
+                                           << QStringList{u"-/--/--/--/-"_s, u"-/--/--/"_s};
+    QTest::newRow("anapaest: Nekrasov") << u"Что ты жадно глядишь на дорогу\n"
+                                           "В стороне от весёлых подруг?\n"
+                                           "Знать, забило тревогу сердечко —"_s
+                                        << Metre::Anapaest << 3 << false
+                                        << QStringList{u"--/--/--/-"_s, u"--/--/--/"_s};
+    QTest::newRow("dolnik: Blok") << u"Девушка пела в церковном хоре\n"
+                                     "О всех усталых в чужом краю́,\n"
+                                     "О всех кораблях, ушедших в море,\n"
+                                     "О всех, забывших радость свою."_s
+                                  << Metre::Dolnik << 4 << false
+                                  << QStringList{u"/--/--/-/-"_s, u"-/-/--/-/"_s};
+    QTest::newRow("free iambs: Krylov") << u"Уж сколько раз твердили миру,\n"
+                                           "Что лесть гнусна́, вредна; но только всё не впрок,\n"
+                                           "И в сердце льстец всегда отыщет уголок."_s
+                                        << Metre::Iamb << 6 << true << QStringList{u"-/-/-/-/-"_s};
+}
+
+void TestMetre::knownMetre()
+{
+    QFETCH(QString, verse);
+    QFETCH(Metre, metre);
+    QFETCH(int, feet);
+    QFETCH(bool, variable);
+    QFETCH(QStringList, patterns);
+    const TextScan text = scanText(verse);
+    QCOMPARE(text.stanzas.size(), size_t(1));
+    const StanzaScan &stanza = text.stanzas.front();
+    QCOMPARE(metreName(stanza.metre), metreName(metre));
+    QCOMPARE(stanza.feet, feet);
+    QCOMPARE(stanza.variableFeet, variable);
+    for (int i = 0; i < patterns.size(); ++i)
+        QCOMPARE(stanza.lines[size_t(i)].pattern, patterns.at(i));
+    for (const LineVerdict &line : stanza.lines)
+        QVERIFY2(line.fits, qPrintable(u"line %1 fits"_s.arg(line.line)));
+    QCOMPARE(metreName(text.metre), metreName(metre));
+}
+
+void TestMetre::stressInContext_data()
+{
+    QTest::addColumn<QString>("verse");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("word");
+    QTest::addColumn<int>("stress");
+    QTest::addColumn<StressSource>("source");
+
+    const QString iamb = u"Мой дядя самых честных правил,\n"_s;
+    QTest::newRow("homograph: за́мок on a strong place") << iamb + u"Стоит на горке старый замок"_s << 1 << 4 << 0
+                                                         << StressSource::Metre;
+    QTest::newRow("homograph: замо́к on a strong place") << iamb + u"И на дверях висел замок"_s << 1 << 4 << 1
+                                                         << StressSource::Metre;
+    QTest::newRow("homograph: му́ки") << iamb + u"Какие муки без тебя"_s << 1 << 1 << 0 << StressSource::Metre;
+    QTest::newRow("homograph: муки́") << iamb + u"Везёт мужик мешок муки"_s << 1 << 3 << 1 << StressSource::Metre;
+    QTest::newRow("poet's mark against the metre") << iamb + u"Стоит на горке старый замо́к"_s << 1 << 4 << 1
+                                                   << StressSource::Poet;
+    QTest::newRow("poet's mark against the dictionary") << iamb + u"Мой дядя́ самых честных правил"_s << 1 << 1
+                                                        << 1 << StressSource::Poet;
+    QTest::newRow("ё") << iamb + u"Он пёстрый мёд несёт домой"_s << 1 << 1 << 0 << StressSource::Yo;
+    QTest::newRow("a word with one reading") << iamb << 0 << 1 << 0 << StressSource::Dictionary;
+    QTest::newRow("a monosyllable on a weak place goes unstressed") << iamb << 0 << 0 << -1
+                                                                    << StressSource::Monosyllable;
+}
+
+void TestMetre::stressInContext()
+{
+    QFETCH(QString, verse);
+    QFETCH(int, line);
+    QFETCH(int, word);
+    QFETCH(int, stress);
+    QFETCH(StressSource, source);
+    const TextScan text = scanText(verse);
+    QCOMPARE(metreName(stanzaOf(text, line).metre), "iamb");
+    const LineVerdict &verdict = lineAt(text, line);
+    QVERIFY(word < int(verdict.words.size()));
+    QCOMPARE(verdict.words[size_t(word)].stress, stress);
+    QCOMPARE(sourceName(verdict.words[size_t(word)].source), sourceName(source));
+}
+
+void TestMetre::deviations_data()
+{
+    QTest::addColumn<QString>("verse");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<std::vector<int>>("off");
+
+    const QString onegin = u"Мой дядя самых честных правил,\n"
+                           "Когда не в шутку занемог,\n"
+                           "Он уважать себя заставил\n"_s;
+    QTest::newRow("a stress on a weak place") << onegin + u"И выдумать лучше не мог."_s << 3 << std::vector<int>{4};
+    QTest::newRow("two of them") << onegin + u"Лучше выдумать он не мог."_s << 3 << std::vector<int>{0, 2};
+    QTest::newRow("the poet's stress against the metre")
+        << onegin + u"И лу́чше вы́думать не мо́г.\nСтоит на горке старый замо́к"_s << 4 << std::vector<int>{8};
+    QTest::newRow("a pyrrhic is no deviation") << onegin + u"И лучше выдумать не мог."_s << 3 << std::vector<int>{};
+    QTest::newRow("a stressed monosyllable on a weak place is free")
+        << onegin + u"Лес, точно терем расписной"_s << 3 << std::vector<int>{};
+    QTest::newRow("a line too long ends on a weak place")
+        << onegin + u"И лучше выдумать не мог друг"_s << 3 << std::vector<int>{8};
+}
+
+void TestMetre::deviations()
+{
+    QFETCH(QString, verse);
+    QFETCH(int, line);
+    QFETCH(std::vector<int>, off);
+    const TextScan text = scanText(verse);
+    QCOMPARE(metreName(stanzaOf(text, line).metre), "iamb");
+    const LineVerdict &verdict = lineAt(text, line);
+    QCOMPARE(verdict.off, off);
+    QCOMPARE(verdict.fits, off.empty());
+}
+
+void TestMetre::clausula_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<Clausula>("clausula");
+
+    QTest::newRow("masculine") << u"Когда не в шутку занемог"_s << Clausula::Masculine;
+    QTest::newRow("feminine") << u"Мой дядя самых честных правил,"_s << Clausula::Feminine;
+    QTest::newRow("dactylic") << u"Тучки небесные, вечные странники!"_s << Clausula::Dactylic;
+    QTest::newRow("hyperdactylic") << u"Повели его на ви́селицу"_s << Clausula::Hyperdactylic;
+    QTest::newRow("an unstressed word after the stress") << u"Не так ли"_s << Clausula::Feminine;
+    QTest::newRow("a monosyllable at the end") << u"И день и ночь"_s << Clausula::Masculine;
+    QTest::newRow("no vowel") << u"Брр!"_s << Clausula::None;
+}
+
+void TestMetre::clausula()
+{
+    QFETCH(QString, line);
+    QFETCH(Clausula, clausula);
+    const TextScan text = scanText(line);
+    QCOMPARE(clausulaName(lineAt(text, 0).clausula), clausulaName(clausula));
+}
+
+void TestMetre::cachedLines()
+{
+    // The window scans each line once and decides its stanza again on every
+    // edit: the verdict must be the one a whole scan gives.
+    const QString verse = u"Буря мглою небо кроет,\nВихри снежные крутя;\n\nТо, как зверь, она завоет,\n"
+                          "То заплачет, как дитя."_s;
+    const TextScan whole = scanText(verse);
+    std::vector<LineScan> cache;
+    for (const QString &line : verse.split(u'\n'))
+        cache.push_back(scanLine(line));
+    const TextScan pieces = summarise({scanStanza({&cache[0], &cache[1]}, 0), scanStanza({&cache[3], &cache[4]}, 3)});
+    QCOMPARE(pieces.stanzas.size(), whole.stanzas.size());
+    for (size_t s = 0; s < whole.stanzas.size(); ++s) {
+        QCOMPARE(pieces.stanzas[s].firstLine, whole.stanzas[s].firstLine);
+        QCOMPARE(pieces.stanzas[s].rhymeScheme, whole.stanzas[s].rhymeScheme);
+        for (size_t l = 0; l < whole.stanzas[s].lines.size(); ++l) {
+            QCOMPARE(pieces.stanzas[s].lines[l].line, whole.stanzas[s].lines[l].line);
+            QCOMPARE(pieces.stanzas[s].lines[l].pattern, whole.stanzas[s].lines[l].pattern);
+        }
+    }
+    QCOMPARE(pieces.stanzas[1].rhymeScheme, u"--"_s);
+    QCOMPARE(metreName(pieces.metre), "trochee");
+    QCOMPARE(pieces.feet, 4);
+}
+
+void TestMetre::hostileInput_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("a line of a million characters") << u"ма "_s.repeated(350000);
+    QTest::newRow("one word of 500 letters") << u"ма"_s.repeated(250);
+    QTest::newRow("Latin, digits, emoji") << u"Hello 1234 😀 мир\nмир 😀"_s;
+    QTest::newRow("lone marks and surrogates")
+        << (QString(QChar(0x0301)) + QChar(0xD800) + u"а\u0301\u0301 о"_s + QChar(0) + u"\nы"_s);
+    QTest::newRow("a stanza of many short lines") << u"да\n"_s.repeated(20000);
+}
+
+void TestMetre::hostileInput()
+{
+    QFETCH(QString, text);
+    const TextScan scan = scanText(text);
+    for (const StanzaScan &stanza : scan.stanzas) {
+        QCOMPARE(stanza.rhymeScheme.size(), qsizetype(stanza.lines.size()));
+        for (const LineVerdict &line : stanza.lines)
+            QCOMPARE(line.pattern.size(), qsizetype(line.syllables));
+    }
+}
+
+QTEST_APPLESS_MAIN(TestMetre)
+#include "tst_metre.moc"

@@ -1,0 +1,153 @@
+#include "scansion/Rhyme.h"
+
+#include <QTest>
+
+using namespace scansion;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A word written with U+0301 after its stressed vowel ("пра́вил"); a word with ё
+// or of one vowel needs no mark. Any words after a space lean on it unstressed.
+RhymeKey markedKey(const QString &marked)
+{
+    const qsizetype space = marked.indexOf(QLatin1Char(' '));
+    const QString word = space < 0 ? marked : marked.left(space);
+    const QString after = space < 0 ? QString() : marked.mid(space + 1);
+    QString key;
+    int vowel = -1;
+    int vowels = 0;
+    for (const QChar c : word) {
+        if (c == QChar(0x0301)) {
+            vowel = vowels - 1;
+            continue;
+        }
+        if (QStringView(u"аеёиоуыэюя").contains(c))
+            ++vowels;
+        key += c;
+    }
+    // Unmarked: stressed on ё, or the only vowel.
+    for (qsizetype i = 0, seen = 0; vowel < 0 && i < key.size(); ++i) {
+        if (key[i] == u'ё')
+            vowel = int(seen);
+        if (QStringView(u"аеёиоуыэюя").contains(key[i]))
+            ++seen;
+    }
+    vowel = std::max(vowel, 0);
+    return rhymeKey(key, vowel, after);
+}
+
+} // namespace
+
+class TestRhyme final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pairs_data();
+    void pairs();
+    void key_data();
+    void key();
+    void scheme_data();
+    void scheme();
+};
+
+void TestRhyme::pairs_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("expected");
+
+    // Rhymes by sound.
+    QTest::newRow("feminine, exact") << u"пра́вил"_s << u"заста́вил"_s << true;
+    QTest::newRow("masculine, closed") << u"занемо́г"_s << u"мог"_s << true;
+    QTest::newRow("masculine, open: same sound before the vowel") << u"рука́"_s << u"река́"_s << true;
+    QTest::newRow("masculine, open: the glide of я") << u"моя́"_s << u"твоя́"_s << true;
+    QTest::newRow("masculine, soft л before и") << u"земли́"_s << u"вдали́"_s << true;
+    QTest::newRow("final д devoiced to т") << u"плод"_s << u"вот"_s << true;
+    QTest::newRow("final б devoiced to п") << u"дуб"_s << u"тулу́п"_s << true;
+    QTest::newRow("final г devoiced to к") << u"рог"_s << u"поро́к"_s << true;
+    QTest::newRow("з devoiced before к") << u"ска́зка"_s << u"ла́ска"_s << true;
+    QTest::newRow("soft sign: вь and вь") << u"любо́вь"_s << u"вновь"_s << true;
+    QTest::newRow("-ого read with в, stressed") << u"его́"_s << u"торжество́"_s << true;
+    QTest::newRow("-ого read with в, unstressed") << u"друго́го"_s << u"сло́ва"_s << true;
+    QTest::newRow("unstressed е and и reduce alike") << u"мо́ре"_s << u"зо́ри"_s << true;
+    QTest::newRow("unstressed о and а reduce alike") << u"сло́во"_s << u"осно́ва"_s << true;
+    QTest::newRow("-тся sounds as -ца") << u"смеётся"_s << u"коло́дца"_s << true;
+    QTest::newRow("ё rhymes with о") << u"полёт"_s << u"вперёд"_s << true;
+    QTest::newRow("inexact: a final й dropped") << u"ми́лый"_s << u"си́лы"_s << true;
+    QTest::newRow("an unstressed word leaning on the rhyme") << u"та́к же"_s << u"та́кже"_s << true;
+
+    // Not rhymes.
+    QTest::newRow("stressed vowels differ") << u"ночь"_s << u"ключ"_s << false;
+    QTest::newRow("clausulas differ") << u"пра́вил"_s << u"занемо́г"_s << false;
+    QTest::newRow("open masculine: sounds before differ") << u"рука́"_s << u"нога́"_s << false;
+    QTest::newRow("open against closed masculine") << u"дно"_s << u"дом"_s << false;
+    QTest::newRow("feminine, consonants differ") << u"до́ма"_s << u"до́чка"_s << false;
+    QTest::newRow("same vowel, different endings") << u"ле́то"_s << u"не́бо"_s << false;
+}
+
+void TestRhyme::pairs()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, expected);
+    const RhymeKey a = markedKey(first);
+    const RhymeKey b = markedKey(second);
+    QVERIFY2(a.isValid() && b.isValid(), "both words have a rhyming part");
+    QCOMPARE(rhymes(a, b), expected);
+    QCOMPARE(rhymes(b, a), expected);
+}
+
+void TestRhyme::key_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("sound");
+    QTest::addColumn<int>("afterStress");
+
+    QTest::newRow("feminine: soft в, reduced и") << u"пра́вил"_s << u"аВɪл"_s << 1;
+    QTest::newRow("dactylic") << u"ми́лого"_s << u"илəвə"_s << 2;
+    QTest::newRow("masculine, devoiced") << u"мог"_s << u"ок"_s << 0;
+    QTest::newRow("silent т in -стн-") << u"че́стных"_s << u"эснɪх"_s << 1;
+    QTest::newRow("no vowel: no rhyme") << u"вз"_s << QString() << -1;
+}
+
+void TestRhyme::key()
+{
+    QFETCH(QString, word);
+    QFETCH(QString, sound);
+    QFETCH(int, afterStress);
+    const RhymeKey key = markedKey(word);
+    QCOMPARE(key.sound, sound);
+    QCOMPARE(key.afterStress, afterStress);
+}
+
+void TestRhyme::scheme_data()
+{
+    QTest::addColumn<QStringList>("ends");
+    QTest::addColumn<QString>("expected");
+
+    // The last words of the first stanza of «Евгений Онегин».
+    QTest::newRow("Onegin stanza")
+        << QStringList{u"пра́вил"_s, u"занемо́г"_s, u"заста́вил"_s, u"мог"_s, u"нау́ка"_s,
+                       u"ску́ка"_s, u"ночь"_s, u"прочь"_s, u"кова́рство"_s, u"забавля́ть"_s,
+                       u"поправля́ть"_s, u"лека́рство"_s, u"себя́"_s, u"тебя́"_s}
+        << u"AbAbCCddEffEgg"_s;
+    QTest::newRow("a line with no rhyme") << QStringList{u"ночь"_s, u"пра́вил"_s, u"прочь"_s} << u"a-a"_s;
+    QTest::newRow("a line without stress") << QStringList{u"вз"_s, u"вз"_s} << u"--"_s;
+    QTest::newRow("feminine and masculine groups take letters in turn")
+        << QStringList{u"мог"_s, u"ску́ка"_s, u"рог"_s, u"нау́ка"_s} << u"aBaB"_s;
+}
+
+void TestRhyme::scheme()
+{
+    QFETCH(QStringList, ends);
+    QFETCH(QString, expected);
+    std::vector<RhymeKey> keys;
+    for (const QString &end : ends)
+        keys.push_back(markedKey(end));
+    QCOMPARE(rhymeScheme(keys), expected);
+}
+
+QTEST_APPLESS_MAIN(TestRhyme)
+#include "tst_rhyme.moc"
