@@ -17,7 +17,7 @@ void TForm1::FormResize()
 
     // W and H are the outer size: frame, caption and menu bar included where the
     // window manager reports a frame, else the client size (see outerSize()).
-    const WindowLayout next = layoutFor(current, outerSize(), TwoWindows);
+    const WindowLayout next = layoutFor(current, outerSize(), TwoWindows, schemeWidths());
 
     if (!next.secondPairVisible) {
         RichEdit3->hide();
@@ -33,16 +33,19 @@ void TForm1::FormResize()
         RichEdit3->show();
         RichEdit4->show();
     }
+    placeSchemePanes(next);
 }
 
 void TForm1::N12Click()
 {
     TwoWindows = true;
+    syncScheme();
     FormResize();
 }
 
 void TForm1::N17Click()
 {
     TwoWindows = false;
+    syncScheme();
     FormResize();
 }

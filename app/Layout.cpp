@@ -49,3 +49,25 @@ WindowLayout layoutFor(const WindowLayout &current, QSize outer, bool twoWindows
     }
     return l;
 }
+
+namespace {
+
+// Narrows the text pane by the scheme pane's width and returns the scheme pane's place.
+QRect carveScheme(QRect &text, int width)
+{
+    width = qBound(0, width, text.width() / 2);
+    if (width == 0)
+        return {};
+    text.setWidth(text.width() - width);
+    return {text.right() + 1, text.top(), width, text.height()};
+}
+
+} // namespace
+
+WindowLayout layoutFor(const WindowLayout &current, QSize outer, bool twoWindows, SchemeWidths schemes)
+{
+    WindowLayout l = layoutFor(current, outer, twoWindows);
+    l.scheme1 = carveScheme(l.richEdit1, schemes.first);
+    l.scheme2 = twoWindows ? carveScheme(l.richEdit3, schemes.second) : QRect();
+    return l;
+}

@@ -3,6 +3,7 @@
 #include "app/Layout.h"
 #include "pane/ErrorReport.h"
 #include "pane/Pane.h"
+#include "scansion/ScanCache.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -71,6 +72,7 @@ TForm1::TForm1(QWidget *parent)
     createControls();
     createMenus();
     createKeyboard();
+    createScheme();
     FormCreate();
 }
 
@@ -183,6 +185,10 @@ void TForm1::createMenus()
     // The bar shows no shortcut beside a command of its own.
     N5->setToolTip(QStringLiteral("Подсчитать слоги (F5, Ctrl+Enter)"));
 
+    N30 = submenu("N30", QStringLiteral("Размер"));
+    N31 = item(N30, "N31", QStringLiteral("Вкл"), &TForm1::N31Click);
+    N32 = item(N30, "N32", QStringLiteral("Откл"), &TForm1::N32Click);
+
     N8 = submenu("N8", QStringLiteral("Прочитать"));
     N9 = item(N8, "N9", QStringLiteral("Прочитать [жен]"), &TForm1::N9Click);
     N9->setShortcut(Qt::Key_F6);
@@ -220,6 +226,10 @@ void TForm1::createMenus()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     N3 = item(PopupMenu1, "N3", QStringLiteral("Копировать"), &TForm1::N3Click);
     N4 = item(PopupMenu1, "N4", QStringLiteral("Вставить"), &TForm1::N4Click);
+    N33 = item(PopupMenu1, "N33", QStringLiteral("Ударение"), &TForm1::N33Click);
+    // The shortcut works wherever the focus is in the window, not only in the open menu.
+    N33->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Apostrophe));
+    addAction(N33);
 }
 
 void TForm1::FormCreate()

@@ -3,15 +3,24 @@
 #include <QAbstractSlider>
 #include <QMainWindow>
 
+#include <memory>
 #include <random>
 #include <vector>
 
 class Pane;
+class SchemeController;
+struct SchemeWidths;
+struct WindowLayout;
 class QAction;
 class QMenu;
 class QPushButton;
 class QScrollBar;
 class TAxControl;
+class QTimer;
+
+namespace scansion {
+class ScanCache;
+}
 
 // The main window: the panes, the shared scroll bar, the information pane, the
 // hidden praise store and the menus. It wires them to the program's commands;
@@ -40,6 +49,9 @@ public:
     QAction *N12 = nullptr; // «Два окна» → «Вкл»
     QAction *N17 = nullptr; // «Два окна» → «Откл»
     QAction *N5 = nullptr;  // «Подсчитать слоги», a command on the bar itself
+    QMenu *N30 = nullptr;   // «Размер»
+    QAction *N31 = nullptr; // «Размер» → «Вкл»
+    QAction *N32 = nullptr; // «Размер» → «Откл»
     QMenu *N8 = nullptr;    // «Прочитать»
     QAction *N9 = nullptr;  // «Прочитать» → «Прочитать [жен]»
     QAction *N15 = nullptr; // «Прочитать» → «Прочитать [муж]»
@@ -57,6 +69,7 @@ public:
     QMenu *PopupMenu1 = nullptr; // context menu of RichEdit1
     QAction *N3 = nullptr;  // PopupMenu1 → «Копировать»
     QAction *N4 = nullptr;  // PopupMenu1 → «Вставить»
+    QAction *N33 = nullptr; // PopupMenu1 → «Ударение», also on its own key
     QMenu *ZoomMenu = nullptr;    // «Масштаб»: all panes together
     QAction *ZoomIn = nullptr;    // «Масштаб» → «Крупнее»
     QAction *ZoomOut = nullptr;   // «Масштаб» → «Мельче»
@@ -65,6 +78,10 @@ public:
     // Window state.
     bool TwoWindows = false;
     TAxControl *SpeechControl = nullptr;
+    // The live scheme: on or off, and one for each pair of panes.
+    bool SchemeOn = false;
+    SchemeController *Scheme1 = nullptr;
+    SchemeController *Scheme2 = nullptr;
 
     // Start-up and close (app/Unit1.cpp).
     void FormCreate();
@@ -100,6 +117,10 @@ public:
     void N10Click();
     void N81Click();
     void StopReadingClick();
+    // The live scheme and the poet's stress (scansion/Form1Scansion.cpp).
+    void N31Click();
+    void N32Click();
+    void N33Click();
 
     // The window's outer size, frame included where the window manager reports one.
     QSize outerSize() const;
@@ -123,6 +144,12 @@ private:
     void speechStartFailed();
     void showSpeechMissing();
     void loadPraiseList();
+    // The live scheme's parts of the window (scansion/Form1Scansion.cpp).
+    void createScheme();
+    void syncScheme();
+    SchemeWidths schemeWidths() const;
+    void placeSchemePanes(const WindowLayout &layout);
+    void showVerdict();
     // A random integer below n (0 for n of 0 or less).
     int randomBelow(int n);
 
@@ -144,4 +171,10 @@ private:
     bool m_closed = false;
     bool m_scrollingByKey = false; // a key pressed on ScrollBar1 is being handled
     bool m_frameKnown = false;
+    std::shared_ptr<scansion::ScanCache> m_scanCache;
+    QTimer *m_verdictTimer = nullptr;
+    bool m_countFilled[2] = {false, false};
+    // Where the context menu was opened, while «Ударение» may come from it.
+    QPoint m_stressPoint;
+    bool m_stressAtPointer = false;
 };

@@ -137,8 +137,8 @@ void TestMainWindow::menuBar()
     QStringList captions;
     for (QAction *action : m_form->menuBar()->actions())
         captions << action->text();
-    QCOMPARE(captions, (QStringList{"Два окна", "Подсчитать слоги", "Прочитать", "Очистить окно",
-                                    "Масштаб", "Помошь", "Выход"}));
+    QCOMPARE(captions, (QStringList{"Два окна", "Подсчитать слоги", "Размер", "Прочитать",
+                                    "Очистить окно", "Масштаб", "Помошь", "Выход"}));
     QCOMPARE(m_form->N5->menu(), nullptr);
     QCOMPARE(m_form->N2->menu(), nullptr);
     // The bar draws no shortcut beside its own command; its tip names them.
@@ -161,6 +161,9 @@ void TestMainWindow::menuItems_data()
     QTest::newRow("Два окна") << "N11" << QStringList{"Вкл", "Откл"}
                               << QList<bool>{true, true} << QList<bool>{true, true}
                               << QStringList{"", ""};
+    QTest::newRow("Размер") << "N30" << QStringList{"Вкл", "Откл"}
+                            << QList<bool>{true, true} << QList<bool>{true, true}
+                            << QStringList{"", ""};
     QTest::newRow("Прочитать")
         << "N8"
         << QStringList{"Прочитать [жен]", "Прочитать [муж]", "Остановить чтение", "---------------------",
@@ -176,9 +179,9 @@ void TestMainWindow::menuItems_data()
     QTest::newRow("Помошь") << "N1" << QStringList{"Помощь", "О программе"}
                             << QList<bool>{true, true} << QList<bool>{true, true}
                             << QStringList{"", ""};
-    QTest::newRow("context menu") << "PopupMenu1" << QStringList{"Копировать", "Вставить"}
-                                  << QList<bool>{true, true} << QList<bool>{true, true}
-                                  << QStringList{"", ""};
+    QTest::newRow("context menu") << "PopupMenu1" << QStringList{"Копировать", "Вставить", "Ударение"}
+                                  << QList<bool>{true, true, true} << QList<bool>{true, true, true}
+                                  << QStringList{"", "", "Ctrl+'"};
 }
 
 void TestMainWindow::menuItems()

@@ -1,0 +1,91 @@
+#include "counting/LiveCount.h"
+
+#include "pane/Pane.h"
+#include "counting/Syllables.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// As in the count pass: the format a count line takes is that of its text
+// line's first character, or the block's own for an empty line.
+QTextCharFormat lineFormat(const QTextBlock &block)
+{
+    const auto it = block.begin();
+    return it.atEnd() ? block.charFormat() : it.fragment().charFormat();
+}
+
+} // namespace
+
+void updateCounts(const QTextDocument &text, Pane &count, int first, int removed, int added,
+                  bool atEnd)
+{
+    if (first < 0 || added < 0 || removed < 0)
+        return;
+    QTextDocument &target = *count.document();
+    const int countBlocks = target.blockCount();
+
+    QString column;
+    std::vector<QTextCharFormat> formats;
+    formats.reserve(size_t(added));
+    QTextBlock block = text.findBlockByNumber(first);
+    for (int i = 0; i < added && block.isValid(); ++i, block = block.next()) {
+        if (i > 0)
+            column += QLatin1Char('\n');
+        column += countText(block.text());
+        formats.push_back(lineFormat(block));
+    }
+
+    // The count pane's history is of no use (it is read-only) and would only grow.
+    target.setUndoRedoEnabled(false);
+    QTextCursor cursor(&target);
+    cursor.beginEditBlock();
+    const int reach = first + std::max(removed, 1);
+    if (reach > countBlocks) {
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QString(reach - countBlocks, QLatin1Char('\n')));
+    }
+    const QTextBlock from = target.findBlockByNumber(first);
+    cursor.setPosition(from.position());
+    if (removed > 0) {
+        const QTextBlock to = target.findBlockByNumber(first + removed - 1);
+        cursor.setPosition(to.position() + to.length() - 1, QTextCursor::KeepAnchor);
+        cursor.insertText(column);
+    } else {
+        cursor.insertText(column + QLatin1Char('\n'));
+    }
+
+    QTextBlock line = target.findBlockByNumber(first);
+    for (const QTextCharFormat &format : formats) {
+        cursor.setPosition(line.position());
+        cursor.setBlockCharFormat(format);
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(format);
+        line = line.next();
+    }
+
+    // New lines at the end take the place of the empty lines after the counts.
+    if (atEnd && added > removed) {
+        const int excess = target.blockCount() - std::max(countBlocks, text.blockCount());
+        const int drop = std::min(excess, added - removed);
+        const QTextBlock kept = target.findBlockByNumber(first + added - 1);
+        QTextBlock last;
+        int dropped = 0;
+        for (QTextBlock padding = kept.next(); dropped < drop && padding.isValid() && padding.length() == 1;
+             padding = padding.next(), ++dropped)
+            last = padding;
+        if (dropped > 0) {
+            // The breaks before the dropped lines go, the pane's last break included.
+            cursor.setPosition(kept.position() + kept.length() - 1);
+            cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+    }
+    cursor.endEditBlock();
+    target.setUndoRedoEnabled(true);
+}

@@ -1,0 +1,220 @@
+#include "app/Unit1.h"
+
+#include "app/Layout.h"
+#include "counting/LiveCount.h"
+#include "pane/ErrorReport.h"
+#include "pane/Pane.h"
+#include "scansion/ScanCache.h"
+#include "scansion/SchemeController.h"
+#include "scansion/SchemePane.h"
+#include "scansion/StressMark.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+
+namespace {
+
+// Scans running longer than this show how far they are in the information pane.
+constexpr qint64 progressAfterMs = 500;
+// Texts longer than this are given their verdict once typing pauses.
+constexpr int promptVerdictLines = 5000;
+constexpr int pausedVerdictMs = 150;
+
+} // namespace
+
+void TForm1::createScheme()
+{
+    m_scanCache = std::make_shared<scansion::ScanCache>();
+    Scheme1 = new SchemeController(*RichEdit1, m_scanCache, centralWidget());
+    Scheme2 = new SchemeController(*RichEdit3, m_scanCache, centralWidget());
+
+    m_verdictTimer = new QTimer(this);
+    m_verdictTimer->setSingleShot(true);
+    connect(m_verdictTimer, &QTimer::timeout, this, [this] { ErrorReport::run(this, [this] { showVerdict(); }); });
+
+    const auto wire = [this](SchemeController *scheme, Pane *text, Pane *count, int pair) {
+        connect(scheme, &SchemeController::linesReplaced, this,
+                [this, text, count, pair](int first, int removed, int added, bool atEnd) {
+                    if (m_countFilled[pair])
+                        updateCounts(*text->document(), *count, first, removed, added, atEnd);
+                });
+        connect(scheme, &SchemeController::changed, this, [this, text] {
+            m_verdictTimer->start(text->document()->blockCount() > promptVerdictLines ? pausedVerdictMs : 0);
+        });
+        // Queued: a new width lays the window out once the edit is done.
+        connect(scheme, &SchemeController::widthChanged, this,
+                [this] { ErrorReport::run(this, [this] { FormResize(); }); }, Qt::QueuedConnection);
+        // A count pane emptied (by «Очистить») is no longer kept beside its text.
+        connect(count->document(), &QTextDocument::contentsChanged, this, [this, count, pair] {
+            if (count->document()->isEmpty())
+                m_countFilled[pair] = false;
+        });
+    };
+    wire(Scheme1, RichEdit1, RichEdit2, 0);
+    wire(Scheme2, RichEdit3, RichEdit4, 1);
+
+    // Runs after the count pass, which was connected first.
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        m_countFilled[0] = true;
+        if (TwoWindows)
+            m_countFilled[1] = true;
+    });
+
+    connect(RichEdit1, &Pane::mouseButtonReleased, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint &position) {
+                if (button != Qt::RightButton || !PopupMenu1->isVisible())
+                    return;
+                m_stressPoint = position;
+                m_stressAtPointer = true;
+            });
+    // A choice from the menu arrives before this; a shortcut later goes to the caret.
+    connect(PopupMenu1, &QMenu::aboutToHide, this,
+            [this] { QTimer::singleShot(0, this, [this] { m_stressAtPointer = false; }); });
+}
+
+void TForm1::N31Click()
+{
+    if (SchemeOn)
+        return;
+    SchemeOn = true;
+    syncScheme();
+    FormResize();
+}
+
+void TForm1::N32Click()
+{
+    if (!SchemeOn)
+        return;
+    const bool showsVerdict = Memo1->wholeText() == Memo1->property("verdict").toString();
+    SchemeOn = false;
+    syncScheme();
+    FormResize();
+    m_verdictTimer->stop();
+    if (showsVerdict)
+        Memo1->clearLines();
+}
+
+void TForm1::syncScheme()
+{
+    const auto sync = [](SchemeController *scheme, bool on) {
+        if (on)
+            scheme->start();
+        else
+            scheme->stop();
+    };
+    sync(Scheme1, SchemeOn);
+    sync(Scheme2, SchemeOn && TwoWindows);
+    if (SchemeOn)
+        showVerdict();
+}
+
+SchemeWidths TForm1::schemeWidths() const
+{
+    SchemeWidths widths;
+    if (Scheme1 && Scheme1->isActive())
+        widths.first = Scheme1->neededWidth();
+    if (TwoWindows && Scheme2 && Scheme2->isActive())
+        widths.second = Scheme2->neededWidth();
+    return widths;
+}
+
+void TForm1::placeSchemePanes(const WindowLayout &layout)
+{
+    const auto place = [](SchemeController *scheme, const QRect &rect) {
+        if (!scheme)
+            return;
+        SchemePane *pane = scheme->pane();
+        if (rect.isEmpty() || !scheme->isActive()) {
+            pane->hide();
+            return;
+        }
+        pane->setGeometry(rect);
+        pane->show();
+    };
+    place(Scheme1, layout.scheme1);
+    place(Scheme2, layout.scheme2);
+}
+
+void TForm1::showVerdict()
+{
+    if (!SchemeOn)
+        return;
+    QStringList lines;
+    const auto add = [&](SchemeController *scheme, const QString &prefix) {
+        if (!scheme->isActive())
+            return;
+        if (scheme->isScanning()) {
+            if (scheme->scanningMs() > progressAfterMs)
+                lines << prefix + QStringLiteral("Размер определяется: %1 %").arg(scheme->progress());
+            return;
+        }
+        const QString verdict = scheme->verdict();
+        if (!verdict.isEmpty())
+            lines << prefix + verdict;
+    };
+    if (TwoWindows) {
+        add(Scheme1, QStringLiteral("Левое окно: "));
+        add(Scheme2, QStringLiteral("Правое окно: "));
+    } else {
+        add(Scheme1, QString());
+    }
+    QString whole;
+    for (const QString &line : lines)
+        whole += line + QLatin1Char('\n');
+    if (Memo1->wholeText() == whole)
+        return;
+    Memo1->clearLines();
+    for (const QString &line : lines)
+        Memo1->appendLine(line);
+    Memo1->scrollToLine(0, false);
+    // What the pane shows now, so that switching off knows whether to take it away.
+    Memo1->setProperty("verdict", Memo1->wholeText());
+}
+
+void TForm1::N33Click()
+{
+    Pane *pane = RichEdit1;
+    QTextCursor at;
+    int position = 0;
+    if (m_stressAtPointer) {
+        m_stressAtPointer = false;
+        at = RichEdit1->cursorForPosition(m_stressPoint);
+        position = at.positionInBlock();
+        // The boundary nearest the pointer may be after the letter under it.
+        if (position > 0 && m_stressPoint.x() < RichEdit1->cursorRect(at).left())
+            --position;
+    } else {
+        if (TwoWindows && RichEdit3->hasFocus())
+            pane = RichEdit3;
+        at = pane->textCursor();
+        position = at.positionInBlock();
+    }
+    if (pane->isReadOnly())
+        return;
+    const QTextBlock block = at.block();
+    const scansion::StressToggle toggle = scansion::toggleStress(block.text(), position);
+    if (!toggle.valid)
+        return;
+
+    // One step of the undo history, the letters keeping their formats.
+    QTextCursor edit(pane->document());
+    edit.beginEditBlock();
+    const int start = block.position();
+    int insertAt = toggle.insertAt;
+    for (auto it = toggle.removed.rbegin(); it != toggle.removed.rend(); ++it) {
+        edit.setPosition(start + *it);
+        edit.setPosition(start + *it + 1, QTextCursor::KeepAnchor);
+        edit.removeSelectedText();
+        if (*it < insertAt)
+            --insertAt;
+    }
+    if (insertAt >= 0) {
+        edit.setPosition(start + insertAt);
+        edit.insertText(QString(QChar(0x0301)));
+    }
+    edit.endEditBlock();
+}

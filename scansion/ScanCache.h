@@ -1,0 +1,34 @@
+#pragma once
+
+#include "scansion/Scan.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+namespace scansion {
+
+// Lines scanned once per text: a line typed, pasted or repeated anywhere in the
+// verse is looked up by its text, since a line's own scan needs nothing else.
+class ScanCache final
+{
+public:
+    ScanCache() = default;
+    ScanCache(const ScanCache &) = delete;
+    ScanCache &operator=(const ScanCache &) = delete;
+
+    std::shared_ptr<const LineScan> scan(const QString &line);
+
+    // Drops the scans nobody else holds once the cache has grown past twice the
+    // lines that hold one (plus room for the lines being typed), so that typing
+    // never makes it grow without bound.
+    void trim(qsizetype liveLines);
+
+    qsizetype size() const { return m_lines.size(); }
+
+private:
+    QHash<QString, std::shared_ptr<const LineScan>> m_lines;
+};
+
+} // namespace scansion

@@ -1,0 +1,306 @@
+#include "scansion/SchemeController.h"
+
+#include "pane/Pane.h"
+#include "scansion/ScanCache.h"
+#include "scansion/SchemePane.h"
+#include "scansion/Verdict.h"
+
+#include <QEvent>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// An edit or a first scan longer than this goes in slices, so the window answers meanwhile.
+constexpr int sliceLines = 2000;
+constexpr int sliceBudgetMs = 12;
+// Stanzas decided anew over more lines than this are marked as they come into view.
+constexpr int markedAtOnce = 256;
+
+bool certain(scansion::StressSource source)
+{
+    using scansion::StressSource;
+    return source == StressSource::Poet || source == StressSource::Yo
+        || source == StressSource::Dictionary || source == StressSource::Monosyllable;
+}
+
+} // namespace
+
+SchemeController::SchemeController(Pane &text, std::shared_ptr<scansion::ScanCache> cache,
+                                   QWidget *paneParent)
+    : QObject(&text)
+    , m_text(text)
+    , m_cache(std::move(cache))
+    , m_scheme(*m_cache)
+{
+    m_pane = new SchemePane(text, m_scheme, paneParent);
+    m_pane->setObjectName(text.objectName() + QStringLiteral("Scheme"));
+    m_pane->setAccessibleName(QStringLiteral("Схема"));
+    m_pane->hide();
+
+    m_slices = new QTimer(this);
+    m_slices->setInterval(0);
+    connect(m_slices, &QTimer::timeout, this, &SchemeController::scanSlice);
+
+    m_certain.setFontWeight(QFont::Bold);
+    m_certain.setForeground(QColor(0xb0, 0x00, 0x00));
+    m_guessed.setFontWeight(QFont::Bold);
+    m_guessed.setForeground(QColor(0x00, 0x50, 0xb0));
+    m_guessed.setFontUnderline(true);
+    m_guessed.setUnderlineStyle(QTextCharFormat::DotLine);
+
+    connect(text.document(), &QTextDocument::contentsChange, this, &SchemeController::contentsChange);
+    // Marks are laid on as lines come into view; the scheme pane follows every scroll.
+    connect(&text, &QPlainTextEdit::updateRequest, this, [this] {
+        if (!m_active)
+            return;
+        markVisible();
+        m_pane->update();
+    });
+    text.installEventFilter(this);
+}
+
+bool SchemeController::eventFilter(QObject *watched, QEvent *event)
+{
+    // The scheme is written in the text pane's font, zoomed with it.
+    if (watched == &m_text && event->type() == QEvent::FontChange) {
+        m_pane->setFont(m_text.font());
+        if (m_active)
+            noteWidth();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+SchemeController::~SchemeController() = default;
+
+int SchemeController::widthCap()
+{
+    return 160;
+}
+
+int SchemeController::neededWidth() const
+{
+    if (!m_active)
+        return 0;
+    return std::min(m_pane->widthFor(m_scheme.widestLine()), widthCap());
+}
+
+int SchemeController::progress() const
+{
+    const int blocks = m_text.document()->blockCount();
+    return blocks > 0 ? int(qint64(m_scheme.lineCount()) * 100 / blocks) : 100;
+}
+
+void SchemeController::start()
+{
+    if (m_active)
+        return;
+    m_active = true;
+    ++m_generation;
+    m_scheme.clear();
+    m_blocks = m_text.document()->blockCount();
+    m_width = -1;
+    m_scanTime.start();
+    m_pane->show();
+    scanSlice();
+}
+
+void SchemeController::stop()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    m_slices->stop();
+    m_scanTime.invalidate();
+    unmarkAll();
+    m_scheme.clear();
+    m_pane->hide();
+    m_width = 0;
+}
+
+bool SchemeController::isScanning() const
+{
+    return m_active && m_scheme.lineCount() < m_text.document()->blockCount();
+}
+
+QString SchemeController::verdict() const
+{
+    if (!m_active || isScanning())
+        return {};
+    return scansion::verdictLine(m_scheme.textScan());
+}
+
+void SchemeController::scanSlice()
+{
+    if (!m_active)
+        return;
+    QElapsedTimer budget;
+    budget.start();
+    const QTextDocument &document = *m_text.document();
+    QTextBlock block = document.findBlockByNumber(m_scheme.lineCount());
+    QStringList chunk;
+    while (block.isValid()) {
+        chunk.clear();
+        for (int i = 0; i < 256 && block.isValid(); ++i, block = block.next())
+            chunk << block.text();
+        m_scheme.replaceLines(m_scheme.lineCount(), 0, chunk);
+        if (budget.elapsed() >= sliceBudgetMs)
+            break;
+    }
+    if (isScanning()) {
+        m_slices->start();
+    } else {
+        m_slices->stop();
+        m_scanTime.invalidate();
+    }
+    markVisible();
+    noteWidth();
+    m_pane->update();
+    Q_EMIT changed();
+}
+
+void SchemeController::contentsChange(int position, int removed, int added)
+{
+    Q_UNUSED(removed);
+    if (!m_active)
+        return;
+    const QTextDocument &document = *m_text.document();
+    const int blocks = document.blockCount();
+    const QTextBlock firstBlock = document.findBlock(position);
+    QTextBlock lastBlock = document.findBlock(position + added);
+    if (!lastBlock.isValid())
+        lastBlock = document.lastBlock();
+    const int first = firstBlock.blockNumber();
+    const int now = lastBlock.blockNumber() - first + 1;
+    const int before = std::max(0, now - (blocks - m_blocks));
+    const bool atEnd = first + before >= m_blocks;
+    m_blocks = blocks;
+    Q_EMIT linesReplaced(first, before, now, atEnd);
+
+    const int scanned = m_scheme.lineCount();
+    if (first + before > scanned || now > sliceLines) {
+        // Past what the first scan has reached, or too long for one go: the
+        // slices take it from the first line touched.
+        if (first < scanned)
+            m_scheme.replaceLines(first, scanned - first, {});
+        ++m_generation;
+        if (!m_slices->isActive())
+            m_slices->start();
+        if (!m_scanTime.isValid())
+            m_scanTime.start();
+        m_pane->update();
+        Q_EMIT changed();
+        return;
+    }
+
+    QStringList texts;
+    texts.reserve(now);
+    QTextBlock block = firstBlock;
+    for (int i = 0; i < now && block.isValid(); ++i, block = block.next())
+        texts << block.text();
+    const scansion::LiveScheme::Change change = m_scheme.replaceLines(first, before, texts);
+    if (change.count > markedAtOnce) {
+        ++m_generation;
+        markVisible();
+    } else {
+        markLines(change.first, change.count);
+    }
+    noteWidth();
+    m_pane->update();
+    Q_EMIT changed();
+}
+
+void SchemeController::markLines(int first, int count)
+{
+    QTextBlock block = m_text.document()->findBlockByNumber(first);
+    for (int i = 0; i < count && block.isValid(); ++i, block = block.next())
+        markBlock(block);
+}
+
+void SchemeController::markBlock(const QTextBlock &block)
+{
+    const int line = block.blockNumber();
+    QList<QTextLayout::FormatRange> ranges;
+    const scansion::LineScan *scan = m_scheme.lineScan(line);
+    const scansion::LineVerdict *verdict = m_scheme.verdict(line);
+    const QString text = block.text();
+    const auto mark = [&](const scansion::Word &word, int vowel, bool sure) {
+        if (vowel < 0 || vowel >= word.syllables())
+            return;
+        const int at = word.vowelPositions[size_t(vowel)];
+        if (at < 0 || at >= text.size())
+            return;
+        int length = 1;
+        while (at + length < text.size() && text[at + length].isMark())
+            ++length;
+        ranges.append({at, length, sure ? m_certain : m_guessed});
+    };
+    if (scan && verdict && !verdict->words.empty()) {
+        for (const scansion::ResolvedWord &resolved : verdict->words)
+            if (resolved.word >= 0 && resolved.word < int(scan->words.words.size()))
+                mark(scan->words.words[size_t(resolved.word)], resolved.stress, certain(resolved.source));
+    } else if (scan && verdict) {
+        // Without a decision in context, each word's most trusted candidate.
+        for (const scansion::Word &word : scan->words.words) {
+            if (word.candidates.empty() || word.functionWord)
+                continue;
+            const scansion::StressCandidate &best = word.candidates.front();
+            mark(word, best.vowel, word.candidates.size() == 1 && certain(best.source));
+        }
+    }
+    QTextLayout *layout = block.layout();
+    if (layout->formats() != ranges) {
+        layout->setFormats(ranges);
+        m_text.document()->markContentsDirty(block.position(), block.length());
+    }
+    const_cast<QTextBlock &>(block).setUserState(m_generation);
+}
+
+bool SchemeController::marksFresh(const QTextBlock &block) const
+{
+    return m_active && block.userState() == m_generation;
+}
+
+void SchemeController::markVisible()
+{
+    const int bottom = m_text.viewport()->height();
+    const int scanned = m_scheme.lineCount();
+    for (QTextBlock block = m_text.cursorForPosition(QPoint(0, 0)).block(); block.isValid();
+         block = block.next()) {
+        if (block.blockNumber() >= scanned)
+            break;
+        if (block.userState() != m_generation)
+            markBlock(block);
+        if (m_text.cursorRect(QTextCursor(block)).top() >= bottom)
+            break;
+    }
+}
+
+void SchemeController::unmarkAll()
+{
+    QTextDocument &document = *m_text.document();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        // Only blocks once marked carry a state; the rest have no formats to take off.
+        if (block.userState() == -1)
+            continue;
+        block.setUserState(-1);
+        QTextLayout *layout = block.layout();
+        if (layout->formats().isEmpty())
+            continue;
+        layout->clearFormats();
+        document.markContentsDirty(block.position(), block.length());
+    }
+}
+
+void SchemeController::noteWidth()
+{
+    const int width = neededWidth();
+    if (width == m_width)
+        return;
+    m_width = width;
+    Q_EMIT widthChanged();
+}

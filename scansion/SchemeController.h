@@ -1,0 +1,87 @@
+#pragma once
+
+#include "scansion/LiveScheme.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTextCharFormat>
+
+#include <memory>
+
+class Pane;
+class QTextBlock;
+class QTimer;
+class SchemePane;
+
+namespace scansion {
+class ScanCache;
+}
+
+// The live scheme of one text pane: while active it keeps the pane's scheme up
+// to date with every edit, marks the stressed vowels of the lines in view (as
+// display formats, never in the text), and paints the scheme pane beside it.
+class SchemeController final : public QObject
+{
+    Q_OBJECT
+
+public:
+    SchemeController(Pane &text, std::shared_ptr<scansion::ScanCache> cache, QWidget *paneParent);
+    ~SchemeController() override;
+
+    // Scans the whole text (in slices when it is long) and shows the scheme.
+    void start();
+    // Takes every mark off the text and hides the scheme pane.
+    void stop();
+    bool isActive() const { return m_active; }
+
+    // While the first scan is under way: the share done, 0 to 100.
+    bool isScanning() const;
+    int progress() const;
+    // How long the first scan has been going.
+    qint64 scanningMs() const { return m_scanTime.isValid() ? m_scanTime.elapsed() : 0; }
+
+    SchemePane *pane() const { return m_pane; }
+    // The width the scheme pane needs for the widest line, at most the cap.
+    int neededWidth() const;
+    static int widthCap();
+
+    const scansion::LiveScheme &scheme() const { return m_scheme; }
+    // The verdict on the whole text, empty while the first scan is under way.
+    QString verdict() const;
+
+    // Lines stressed in view: the formats of a block, for tests and benches.
+    bool marksFresh(const QTextBlock &block) const;
+
+Q_SIGNALS:
+    // Text lines [first, first + added) took the place of removed lines.
+    void linesReplaced(int first, int removed, int added, bool atEnd);
+    // The verdict may read differently.
+    void changed();
+    // The scheme pane needs another width.
+    void widthChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void contentsChange(int position, int removed, int added);
+    void scanSlice();
+    void markLines(int first, int count);
+    void markBlock(const QTextBlock &block);
+    void markVisible();
+    void unmarkAll();
+    void noteWidth();
+
+    Pane &m_text;
+    std::shared_ptr<scansion::ScanCache> m_cache;
+    scansion::LiveScheme m_scheme;
+    SchemePane *m_pane = nullptr;
+    QTimer *m_slices = nullptr;
+    QTextCharFormat m_certain;
+    QTextCharFormat m_guessed;
+    bool m_active = false;
+    int m_generation = 0;  // blocks marked in this generation carry it as their state
+    int m_blocks = 0;      // the document's blocks as the scheme last saw them
+    int m_width = 0;
+    QElapsedTimer m_scanTime;
+};

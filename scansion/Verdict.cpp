@@ -1,0 +1,132 @@
+#include "scansion/Verdict.h"
+
+#include <QStringList>
+
+namespace scansion {
+
+namespace {
+
+// Stanzas listed in the rhyme scheme and off lines listed by number, at most.
+constexpr int shownStanzas = 12;
+constexpr int shownOffLines = 5;
+
+QString metreNoun(Metre metre)
+{
+    switch (metre) {
+    case Metre::Iamb: return QStringLiteral("ямб");
+    case Metre::Trochee: return QStringLiteral("хорей");
+    case Metre::Dactyl: return QStringLiteral("дактиль");
+    case Metre::Amphibrach: return QStringLiteral("амфибрахий");
+    case Metre::Anapaest: return QStringLiteral("анапест");
+    case Metre::Dolnik: return QStringLiteral("дольник");
+    case Metre::Taktovik: return QStringLiteral("тактовик");
+    case Metre::None: break;
+    }
+    return {};
+}
+
+bool classical(Metre metre)
+{
+    return metre == Metre::Iamb || metre == Metre::Trochee || metre == Metre::Dactyl
+        || metre == Metre::Amphibrach || metre == Metre::Anapaest;
+}
+
+// "строка", "строки" or "строк" after a number.
+QString linesWord(int n)
+{
+    const int lastTwo = n % 100;
+    const int last = n % 10;
+    if (lastTwo >= 11 && lastTwo <= 14)
+        return QStringLiteral("строк");
+    if (last == 1)
+        return QStringLiteral("строка");
+    if (last >= 2 && last <= 4)
+        return QStringLiteral("строки");
+    return QStringLiteral("строк");
+}
+
+QString capitalised(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
+} // namespace
+
+QString metreWords(Metre metre, int feet, bool variableFeet)
+{
+    if (metre == Metre::None)
+        return QStringLiteral("размер не определён");
+    const QString noun = metreNoun(metre);
+    if (!classical(metre))
+        return noun;
+    if (variableFeet)
+        return QStringLiteral("вольный ") + noun;
+    if (feet <= 0)
+        return noun;
+    return noun + QStringLiteral(", %1-стопный").arg(feet);
+}
+
+QString verdictLine(const TextScan &text)
+{
+    if (text.stanzas.empty())
+        return {};
+    QStringList sentences;
+    sentences << capitalised(metreWords(text.metre, text.feet, text.variableFeet));
+
+    QStringList schemes;
+    bool rhymes = false;
+    std::vector<int> off;
+    int offCount = 0;
+    for (const StanzaScan &stanza : text.stanzas) {
+        if (int(schemes.size()) < shownStanzas)
+            schemes << stanza.rhymeScheme;
+        for (const QChar letter : stanza.rhymeScheme)
+            rhymes = rhymes || letter != QLatin1Char('-');
+        for (const LineVerdict &line : stanza.lines) {
+            if (line.fits)
+                continue;
+            ++offCount;
+            if (int(off.size()) < shownOffLines)
+                off.push_back(line.line + 1);
+        }
+    }
+    if (int(text.stanzas.size()) > shownStanzas)
+        schemes << QStringLiteral("…");
+    sentences << (rhymes ? QStringLiteral("рифмовка: ") + schemes.join(QLatin1Char(' '))
+                         : QStringLiteral("рифм нет"));
+
+    if (offCount == 0) {
+        sentences << QStringLiteral("вне размера строк нет");
+    } else {
+        QStringList numbers;
+        for (const int n : off)
+            numbers << QString::number(n);
+        if (offCount > int(off.size()))
+            numbers << QStringLiteral("…");
+        sentences << QStringLiteral("вне размера %1 %2: %3")
+                         .arg(offCount)
+                         .arg(linesWord(offCount), numbers.join(QStringLiteral(", ")));
+    }
+    return sentences.join(QStringLiteral("; ")) + QLatin1Char('.');
+}
+
+QString schemeText(const LineVerdict &line)
+{
+    QString text;
+    text.reserve(line.pattern.size() + 2);
+    for (const QChar c : line.pattern) {
+        if (c == QLatin1Char('/'))
+            text += QChar(0x2014);
+        else if (c == QLatin1Char('-'))
+            text += QChar(0x222A);
+        else
+            text += QLatin1Char('?');
+    }
+    text += QLatin1Char(' ');
+    text += line.rhyme;
+    return text;
+}
+
+} // namespace scansion
