@@ -136,23 +136,10 @@ void TForm1::createControls()
     setTabOrder(RichEdit3, RichEdit4);
 
     connect(Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
-    connect(ScrollBar1, &QScrollBar::actionTriggered, this, [this](int action) {
-        ErrorReport::run(this, [&] {
-            ScrollBar1Scroll(QAbstractSlider::SliderAction(action), ScrollBar1->sliderPosition());
-        });
-        // The handler leaves the focus in the last pane; a bar moved by its own
-        // keys keeps it, so that the next key moves it on.
-        if (m_scrollingByKey)
-            ScrollBar1->setFocus(Qt::OtherFocusReason);
-    });
     ScrollBar1->installEventFilter(this);
     connect(RichEdit1, &Pane::mouseButtonReleased, this, guarded(&TForm1::RichEdit1MouseUp));
     RichEdit1->installEventFilter(this);
-
-    // The wheel over a pane moves the shared scroll bar by its steps, so that a
-    // count never drifts away from its line.
-    for (Pane *pane : {RichEdit1, RichEdit2, RichEdit3, RichEdit4})
-        pane->setWheelTarget(ScrollBar1);
+    connectScrolling();
 }
 
 void TForm1::createMenus()

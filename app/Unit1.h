@@ -111,6 +111,9 @@ public:
     void N5Click();
     void Button1Click();
     void ScrollBar1Scroll(QAbstractSlider::SliderAction scrollCode, int scrollPos);
+    // The panes the shared scroll bar keeps in step, in their order: the first
+    // pair, then the second in two-window mode.
+    std::vector<Pane *> takingPartPanes() const;
     // Speech (speech/Form1Speech.cpp).
     void N9Click();
     void N15Click();
@@ -135,6 +138,10 @@ private:
     void createControls();
     void createMenus();
     void createKeyboard();
+    // The shared scroll bar's wiring and the panes' following of each other
+    // (counting/Form1Counting.cpp).
+    void connectScrolling();
+    void paneScrolled(Pane *source);
     void setOuterSize(QSize outer);
     void applyOuterMinimumSize();
     // Start-up steps of the speech subsystem (speech/Form1Speech.cpp).
@@ -171,6 +178,9 @@ private:
     bool m_closed = false;
     bool m_scrollingByKey = false; // a key pressed on ScrollBar1 is being handled
     bool m_frameKnown = false;
+    // Set while the panes are being moved together, so that their own scroll
+    // signals do not start another round.
+    bool m_syncingPanes = false;
     std::shared_ptr<scansion::ScanCache> m_scanCache;
     QTimer *m_verdictTimer = nullptr;
     bool m_countFilled[2] = {false, false};

@@ -38,7 +38,8 @@ void countPass(Pane &text, Pane &count, QClipboard &clipboard)
 
     // One count line per text line, then as many empty lines again, loaded in one
     // go because line-by-line edits of a long verse are slow.
-    const int lines = text.lineCount();
+    // Padding the scroll handler appended is no line of the verse.
+    const int lines = text.lineCount() - text.paddingLines();
     QString column;
     std::vector<std::pair<int, QTextCharFormat>> formatted;
     QTextBlock block = source.begin();

@@ -8,14 +8,44 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QWheelEvent>
 
+namespace {
+
+// The pane's own vertical bar, whose value is the top line. The pane moves it
+// with its signals blocked when the caret pulls the view along; a change of
+// value is seen here all the same.
+class TopLineBar final : public QScrollBar
+{
+public:
+    explicit TopLineBar(Pane *pane)
+        : QScrollBar(Qt::Vertical, pane)
+        , m_pane(pane)
+    {
+    }
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        QScrollBar::sliderChange(change);
+        if (change == SliderValueChange)
+            QMetaObject::invokeMethod(m_pane, "topLineChanged", Qt::DirectConnection, Q_ARG(int, value()));
+    }
+
+private:
+    Pane *m_pane;
+};
+
+} // namespace
+
 Pane::Pane(QWidget *parent)
     : QPlainTextEdit(parent)
 {
+    setVerticalScrollBar(new TopLineBar(this));
     // Qt's own menu would bypass the program's commands; the first text pane
     // opens the program's menu itself.
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -109,6 +139,42 @@ void Pane::appendEmptyLines(int count)
         cursor.insertBlock();
     cursor.insertText(QString(count, QLatin1Char('\n')));
     cursor.endEditBlock();
+}
+
+namespace {
+
+// Marks the blocks the scroll handler appends; the mark never leaves the pane.
+constexpr int PaddingProperty = QTextFormat::UserProperty + 0x4c;
+
+} // namespace
+
+void Pane::appendPadding(int count)
+{
+    if (count <= 0)
+        return;
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    if (!lastBlockIsTerminator())
+        cursor.insertBlock();
+    // The new blocks take the format of the block they are split from.
+    QTextBlockFormat padding = cursor.blockFormat();
+    padding.setProperty(PaddingProperty, true);
+    cursor.setBlockFormat(padding);
+    cursor.insertText(QString(count, QLatin1Char('\n')));
+    cursor.endEditBlock();
+}
+
+int Pane::paddingLines() const
+{
+    int lines = 0;
+    QTextBlock block = document()->lastBlock();
+    if (lastBlockIsTerminator())
+        block = block.previous();
+    for (; block.isValid() && block.length() == 1 && block.blockFormat().boolProperty(PaddingProperty);
+         block = block.previous())
+        ++lines;
+    return lines;
 }
 
 void Pane::clearLines()

@@ -30,6 +30,12 @@ public:
     void deleteLine(int index);
     // Appends count empty lines in one edit.
     void appendEmptyLines(int count);
+    // Appends count empty lines that only lengthen the pane to its neighbours'
+    // length, as one edit. They stay padding while they are empty and nothing
+    // but padding follows them.
+    void appendPadding(int count);
+    // How many of the last lines are padding.
+    int paddingLines() const;
     void clearLines();
     // Empties the pane as one edit that the pane's undo takes back, formats and
     // all; the emptied pane types in the default format again.
@@ -47,6 +53,9 @@ public:
     void setWheelTarget(QWidget *target);
 
 Q_SIGNALS:
+    // The line at the top of the view changed, whatever moved it: the keyboard,
+    // the caret, typing, a search, the pane's own scroll bar.
+    void topLineChanged(int line);
     void mouseButtonReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                              const QPoint &position);
     // Ctrl and the wheel: whole notches, positive away from the user. The pane

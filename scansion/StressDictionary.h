@@ -39,17 +39,32 @@ public:
     // dictionary's own first; false for a word it lacks.
     bool lookup(QStringView key, std::vector<TableStress> &stresses) const;
 
+    // A guess from the words of the dictionary that end as the key does, on
+    // its longest ending the table knows (at least six letters): the vowel
+    // where most of them are stressed, or -1.
+    int guessByEnding(QStringView key) const;
+
 private:
+    // One front-coded section of the table (scansion/StressTableFormat.h).
+    struct Section
+    {
+        const std::uint8_t *blockOffsets = nullptr;
+        const std::uint8_t *blocks = nullptr;
+        std::uint32_t entries = 0;
+        std::uint32_t blockCount = 0;
+        std::uint32_t dataSize = 0;
+        std::uint32_t maxKey = 0;
+
+        // The values of a key, or nullptr; count is set to their number.
+        const std::uint8_t *find(const std::uint8_t *key, int length, int &count) const;
+    };
+
     StressDictionary() = default;
-    bool findEncoded(const std::uint8_t *key, int length, std::vector<TableStress> &stresses) const;
 
     QByteArray m_data;
-    const std::uint8_t *m_blockOffsets = nullptr;
-    const std::uint8_t *m_blocks = nullptr;
+    Section m_words;
+    Section m_endings;
     std::uint32_t m_entries = 0;
-    std::uint32_t m_blockCount = 0;
-    std::uint32_t m_dataSize = 0;
-    std::uint32_t m_maxKey = 0;
     QString m_error;
 };
 

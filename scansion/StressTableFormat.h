@@ -5,18 +5,28 @@
 // the converter needs no Qt.
 //
 // All integers are little-endian.
-//   header: magic[8], u32 entries, u32 blocks, u32 dataSize, u32 maxKey, u64 checksum
-//   u32 blockOffset[blocks]   where each block starts in data
-//   u8  data[dataSize]        the blocks
+//   header:  magic[8], u64 checksum, then for each of the two sections
+//            u32 entries, u32 blocks, u32 dataSize, u32 maxKey
+//   section: u32 blockOffset[blocks] (where each block starts in its data),
+//            u8 data[dataSize] (the blocks)
+// The sections follow the header in order: the words, then the endings.
 // Keys are sorted by their letter codes and grouped into blocks of up to
 // blockEntries; an entry is
-//   u8 shared, u8 suffixLength, u8 suffix[suffixLength], u8 count, u8 stress[count]
+//   u8 shared, u8 suffixLength, u8 suffix[suffixLength], u8 count, u8 value[count]
 // where shared is the length of the prefix it has in common with the entry
-// before it in the same block (0 for a block's first entry). A stress byte is
-// the index of the stressed vowel in the word, or noStress for a word the
-// dictionary gives no stress (a clitic); ruleFlag marks a stress that the
-// rules of espeak-ng give where they disagree with the dictionary. The
-// dictionary's variants come first, in the order of trust.
+// before it in the same block (0 for a block's first entry).
+//
+// Words: a key is a word form; a value is the index of its stressed vowel,
+// or noStress for a word the dictionary gives no stress (a clitic); ruleFlag
+// marks a stress that espeak-ng's rules give where they disagree with the
+// dictionary. The dictionary's variants come first, in the order of trust.
+//
+// Endings: a key is the end of dictionary words, of at least
+// shortestEnding letters, written backwards; its one value is where most of
+// the words ending so are stressed, counted in vowels from the end (1 for the
+// last vowel). Only endings that hold that vowel are kept, and of those only
+// the ones that say something their one letter shorter ending does not.
+//
 // checksum is FNV-1a (64 bits) over everything after the header.
 
 #include <cstddef>
@@ -24,8 +34,13 @@
 
 namespace scansion::table {
 
-inline constexpr char magic[8] = {'L', 'D', 'M', 'S', 'T', 'R', 'S', '1'};
-inline constexpr std::size_t headerSize = 8 + 4 * 4 + 8;
+inline constexpr char magic[8] = {'L', 'D', 'M', 'S', 'T', 'R', 'S', '2'};
+inline constexpr std::size_t sectionHeaderSize = 4 * 4;
+inline constexpr int sectionCount = 2;
+inline constexpr std::size_t checksumOffset = 8;
+inline constexpr std::size_t sectionsOffset = 16;
+inline constexpr std::size_t headerSize = sectionsOffset + sectionCount * sectionHeaderSize;
+inline constexpr int shortestEnding = 6;
 inline constexpr int blockEntries = 16;
 inline constexpr std::uint8_t ruleFlag = 0x80;
 inline constexpr std::uint8_t stressMask = 0x7f;

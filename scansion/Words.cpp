@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 namespace scansion {
 
@@ -193,6 +194,28 @@ void placeCompoundStress(std::vector<Word> &words, std::size_t first, std::size_
         words[i].functionWord = words[i].functionWord || !stressed[i - first];
 }
 
+// Endings of the older and poetic spelling whose word the dictionary has in
+// today's (вдохновенья as вдохновения, рукою as рукой), stressed alike.
+constexpr std::pair<std::u16string_view, std::u16string_view> spellings[] = {
+    {u"ьями", u"иями"}, {u"ьем", u"ием"}, {u"ьях", u"иях"}, {u"ьям", u"иям"}, {u"ья", u"ия"},
+    {u"ье", u"ие"}, {u"ью", u"ию"}, {u"ьи", u"ии"}, {u"ою", u"ой"}, {u"ею", u"ей"},
+};
+
+// The dictionary's stresses of a spelling of the word, as candidates; true
+// where the dictionary itself (not espeak-ng) gives one.
+bool lookUp(Word &word, const QString &spelling, const StressDictionary &dictionary,
+            std::vector<TableStress> &found)
+{
+    bool known = false;
+    if (dictionary.lookup(spelling, found)) {
+        for (const TableStress &stress : found) {
+            known = known || (stress.vowel >= 0 && !stress.rule);
+            addCandidate(word, stress.vowel, stress.rule ? StressSource::Rule : StressSource::Dictionary);
+        }
+    }
+    return known;
+}
+
 void placeStress(Word &word, const StressDictionary &dictionary, std::vector<TableStress> &found)
 {
     if (word.syllables() == 0)
@@ -202,15 +225,20 @@ void placeStress(Word &word, const StressDictionary &dictionary, std::vector<Tab
         addCandidate(word, 0, StressSource::Monosyllable);
         return;
     }
-    bool known = false;
-    if (dictionary.lookup(word.key, found)) {
-        for (const TableStress &stress : found) {
-            known = known || (stress.vowel >= 0 && !stress.rule);
-            addCandidate(word, stress.vowel, stress.rule ? StressSource::Rule : StressSource::Dictionary);
+    bool known = lookUp(word, word.key, dictionary, found);
+    if (!known) {
+        for (const auto &[old, modern] : spellings) {
+            if (word.key.size() > qsizetype(old.size()) && word.key.endsWith(QStringView(old))) {
+                const QString respelt = word.key.chopped(qsizetype(old.size())) + QString::fromUtf16(modern.data(), qsizetype(modern.size()));
+                known = lookUp(word, respelt, dictionary, found);
+                break;
+            }
         }
     }
-    if (!known)
-        addCandidate(word, EspeakStress::stress(word.key, word.syllables()), StressSource::Rule);
+    if (known)
+        return;
+    addCandidate(word, dictionary.guessByEnding(word.key), StressSource::Rule);
+    addCandidate(word, EspeakStress::stress(word.key, word.syllables()), StressSource::Rule);
 }
 
 void placeMarkedStress(Word &word, const PoetMarks &marks)

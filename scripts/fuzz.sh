@@ -8,12 +8,12 @@ seconds=${1:-20}
 dir=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLADOMER_FUZZ=ON -DLADOMER_SANITIZE=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$dir" --parallel "$(nproc)" --target fuzz_count fuzz_praise
+cmake --build "$dir" --parallel "$(nproc)" --target fuzz_count fuzz_praise fuzz_stress
 
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 status=0
-for target in count praise; do
+for target in count praise stress; do
   work=$(mktemp -d)
   cp tests/fuzz/corpus/"$target"/* "$work"/
   echo "== fuzz_$target: ${seconds}s"

@@ -308,7 +308,8 @@ void TestClipboard::nonTextPastesNothing()
     form.RichEdit2->scrollToLine(60);
     text.scrollToLine(60);
     selectLine(text, 60);
-    form.ScrollBar1->setValue(500);
+    form.ScrollBar1->setValue(50);
+    const int barPosition = form.ScrollBar1->value();
     const QString before = text.wholeText();
     const QTextCursor caret = text.textCursor();
     const int top = topLine(text);
@@ -323,7 +324,7 @@ void TestClipboard::nonTextPastesNothing()
     QCOMPARE(text.textCursor().position(), caret.position());
     QCOMPARE(topLine(text), top);
     QCOMPARE(topLine(*form.RichEdit2), countTop);
-    QCOMPARE(form.ScrollBar1->value(), 500);
+    QCOMPARE(form.ScrollBar1->value(), barPosition);
     QCOMPARE(text.document()->availableUndoSteps(), undoSteps);
 }
 

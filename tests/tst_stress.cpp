@@ -1,4 +1,5 @@
 #include "scansion/StressDictionary.h"
+#include "scansion/StressTableFormat.h"
 #include "scansion/Words.h"
 
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <cstring>
 
 using namespace scansion;
+namespace table = scansion::table;
 
 namespace {
 
@@ -39,22 +41,44 @@ QByteArray shippedTable()
     return file.readAll();
 }
 
-void put32(QByteArray &data, int at, quint32 value)
+quint32 get32(const QByteArray &data, qsizetype at)
+{
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= quint32(quint8(data[at + i])) << (8 * i);
+    return value;
+}
+
+void put32(QByteArray &data, qsizetype at, quint32 value)
 {
     for (int i = 0; i < 4; ++i)
         data[at + i] = char((value >> (8 * i)) & 0xff);
 }
 
-// FNV-1a over the body, as the table's header keeps it.
+// The checksum made good again after a change, as the converter writes it.
 void reseal(QByteArray &data)
 {
-    quint64 hash = 0xcbf29ce484222325ull;
-    for (qsizetype i = 32; i < data.size(); ++i) {
-        hash ^= quint8(data[i]);
-        hash *= 0x100000001b3ull;
-    }
+    const auto *body = reinterpret_cast<const unsigned char *>(data.constData()) + table::headerSize;
+    const quint64 hash = table::checksum(body, size_t(data.size()) - table::headerSize);
     for (int i = 0; i < 8; ++i)
-        data[24 + i] = char((hash >> (8 * i)) & 0xff);
+        data[qsizetype(table::checksumOffset) + i] = char((hash >> (8 * i)) & 0xff);
+}
+
+// Where a section's fields and data stand in the table.
+qsizetype sectionField(int section, int field)
+{
+    return qsizetype(table::sectionsOffset + table::sectionHeaderSize * size_t(section)) + 4 * field;
+}
+
+qsizetype sectionData(const QByteArray &data, int section)
+{
+    qsizetype at = qsizetype(table::headerSize);
+    for (int i = 0; i <= section; ++i) {
+        at += 4 * qsizetype(get32(data, sectionField(i, 1)));
+        if (i < section)
+            at += qsizetype(get32(data, sectionField(i, 2)));
+    }
+    return at;
 }
 
 } // namespace
@@ -166,6 +190,10 @@ void TestStress::stress_data()
         << QStringLiteral("ёлка\u0301") << QStringLiteral("ёлка 1p 0y");
     QTest::newRow("a word only espeak-ng knows")
         << QStringLiteral("синхрофазотрон") << QStringLiteral("синхрофазотрон 4r");
+    QTest::newRow("older spelling of a dictionary word")
+        << QStringLiteral("вдохновенья рукою") << QStringLiteral("вдохновенья 2d | рукою 1d");
+    QTest::newRow("unknown word: the dictionary's ending before espeak-ng")
+        << QStringLiteral("клиножуравлиный") << QStringLiteral("клиножуравлиный 4r 3r");
     QTest::newRow("NFD accent on a decomposed й word")
         << QStringLiteral("мои\u0306 доро\u0301\u0433и") << QStringLiteral("мой 0m | дороги 1p");
 }
@@ -193,18 +221,23 @@ void TestStress::damagedTable_data()
     flipped[flipped.size() - 100] = char(flipped[flipped.size() - 100] ^ 0x20);
     QTest::newRow("a byte changed") << flipped;
     QByteArray entries = table;
-    put32(entries, 8, 12345);
+    put32(entries, sectionField(0, 0), 12345);
     reseal(entries);
     QTest::newRow("wrong entry count, resealed") << entries;
     QByteArray offset = table;
-    put32(offset, 32 + 4, 0xfffffff0u);
+    put32(offset, qsizetype(table::headerSize) + 4, 0xfffffff0u);
     reseal(offset);
     QTest::newRow("block offset out of range, resealed") << offset;
     QByteArray letter = table;
-    const int firstSuffix = 32 + 4 * int(quint8(table[12]) | quint8(table[13]) << 8 | quint8(table[14]) << 16) + 2;
-    letter[firstSuffix] = char(0xee);
+    letter[sectionData(table, 0) + 2] = char(0xee);
     reseal(letter);
     QTest::newRow("a letter outside the alphabet, resealed") << letter;
+    // The first ending's one value, past its two length bytes, letters and count.
+    QByteArray ending = table;
+    const qsizetype firstEnding = sectionData(table, 1);
+    ending[firstEnding + 2 + quint8(table[firstEnding + 1]) + 1] = char(100);
+    reseal(ending);
+    QTest::newRow("an ending stressed beyond its vowels, resealed") << ending;
 }
 
 void TestStress::damagedTable()

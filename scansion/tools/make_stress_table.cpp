@@ -92,6 +92,97 @@ void put64(std::string &out, std::uint64_t value)
         out.push_back(char((value >> (8 * i)) & 0xff));
 }
 
+struct Section
+{
+    std::string body; // block offsets, then blocks
+    std::uint32_t entries = 0;
+    std::uint32_t blocks = 0;
+    std::uint32_t dataSize = 0;
+    std::uint32_t maxKey = 0;
+};
+
+// Sorted keys with their values, front-coded in blocks.
+Section writeSection(const std::map<Key, std::vector<std::uint8_t>> &entries)
+{
+    Section section;
+    std::string data;
+    std::vector<std::uint32_t> offsets;
+    Key previous;
+    for (const auto &[key, values] : entries) {
+        std::size_t shared = 0;
+        if (section.entries % scansion::table::blockEntries == 0) {
+            offsets.push_back(std::uint32_t(data.size()));
+        } else {
+            while (shared < previous.size() && shared < key.size() && previous[shared] == key[shared])
+                ++shared;
+        }
+        data.push_back(char(shared));
+        data.push_back(char(key.size() - shared));
+        data.append(key.begin() + std::ptrdiff_t(shared), key.end());
+        data.push_back(char(values.size()));
+        data.append(values.begin(), values.end());
+        section.maxKey = std::max(section.maxKey, std::uint32_t(key.size()));
+        previous = key;
+        ++section.entries;
+    }
+    for (const std::uint32_t offset : offsets)
+        put32(section.body, offset);
+    section.body += data;
+    section.blocks = std::uint32_t(offsets.size());
+    section.dataSize = std::uint32_t(data.size());
+    return section;
+}
+
+// Where the words of each ending are stressed, as the table's second section
+// keeps it (scansion/StressTableFormat.h).
+std::map<Key, std::vector<std::uint8_t>> endings(const std::map<Key, std::vector<std::uint8_t>> &words)
+{
+    std::map<Key, std::map<int, int>> votes; // reversed ending -> vowels from the end -> words
+    for (const auto &[key, stresses] : words) {
+        const std::uint8_t first = stresses.front();
+        if (first == scansion::table::noStress || (first & scansion::table::ruleFlag) != 0
+            || std::find(key.begin(), key.end(), scansion::table::letterCode(U'-')) != key.end())
+            continue;
+        std::vector<std::size_t> vowels;
+        for (std::size_t i = 0; i < key.size(); ++i) {
+            if (scansion::table::isVowelCode(key[i]))
+                vowels.push_back(i);
+        }
+        const std::size_t stressed = vowels[first];
+        const int fromEnd = int(vowels.size()) - first;
+        Key reversed(key.rbegin(), key.rend());
+        for (std::size_t length = scansion::table::shortestEnding; length <= key.size(); ++length) {
+            if (key.size() - length > stressed)
+                continue;
+            ++votes[reversed.substr(0, length)][fromEnd];
+        }
+    }
+    std::map<Key, int> majority;
+    for (const auto &[ending, counts] : votes) {
+        int best = 0;
+        int bestCount = 0;
+        for (const auto &[fromEnd, count] : counts) {
+            if (count > bestCount) {
+                best = fromEnd;
+                bestCount = count;
+            }
+        }
+        majority[ending] = best;
+    }
+    std::map<Key, std::vector<std::uint8_t>> kept;
+    for (const auto &[ending, fromEnd] : majority) {
+        if (ending.size() > std::size_t(scansion::table::shortestEnding)) {
+            const auto shorter = majority.find(ending.substr(0, ending.size() - 1));
+            if (shorter != majority.end() && shorter->second == fromEnd)
+                continue;
+        }
+        if (fromEnd < 1 || fromEnd > 126)
+            continue;
+        kept[ending] = {std::uint8_t(fromEnd)};
+    }
+    return kept;
+}
+
 bool isName(const std::string &tag)
 {
     return tag == "name" || tag == "surname" || tag == "sname";
@@ -186,12 +277,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::string data;
-    std::vector<std::uint32_t> blocks;
-    std::size_t maxKey = 0;
+    std::map<Key, std::vector<std::uint8_t>> table;
     std::size_t ruleVariants = 0;
-    Key previous;
-    std::size_t index = 0;
     for (auto &[key, variants] : words) {
         std::stable_sort(variants.begin(), variants.end(), [](const Variant &a, const Variant &b) {
             return a.name != b.name ? !a.name : a.order < b.order;
@@ -211,35 +298,22 @@ int main(int argc, char **argv)
                 ++ruleVariants;
             }
         }
-
-        std::size_t shared = 0;
-        if (index % scansion::table::blockEntries == 0) {
-            blocks.push_back(std::uint32_t(data.size()));
-        } else {
-            while (shared < previous.size() && shared < key.size() && previous[shared] == key[shared])
-                ++shared;
-        }
-        data.push_back(char(shared));
-        data.push_back(char(key.size() - shared));
-        data.append(key.begin() + std::ptrdiff_t(shared), key.end());
-        data.push_back(char(stresses.size()));
-        data.append(stresses.begin(), stresses.end());
-        maxKey = std::max(maxKey, key.size());
-        previous = key;
-        ++index;
+        table[key] = std::move(stresses);
     }
+    const Section sections[scansion::table::sectionCount] = {writeSection(table), writeSection(endings(table))};
 
     std::string body;
-    for (const std::uint32_t offset : blocks)
-        put32(body, offset);
-    body += data;
-    std::string out(scansion::table::magic, sizeof scansion::table::magic);
-    put32(out, std::uint32_t(words.size()));
-    put32(out, std::uint32_t(blocks.size()));
-    put32(out, std::uint32_t(data.size()));
-    put32(out, std::uint32_t(maxKey));
-    put64(out, scansion::table::checksum(reinterpret_cast<const unsigned char *>(body.data()), body.size()));
-    out += body;
+    std::string header(scansion::table::magic, sizeof scansion::table::magic);
+    for (const Section &section : sections)
+        body += section.body;
+    put64(header, scansion::table::checksum(reinterpret_cast<const unsigned char *>(body.data()), body.size()));
+    for (const Section &section : sections) {
+        put32(header, section.entries);
+        put32(header, section.blocks);
+        put32(header, section.dataSize);
+        put32(header, section.maxKey);
+    }
+    const std::string out = header + body;
 
     std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
     file.write(out.data(), std::streamsize(out.size()));
@@ -248,7 +322,8 @@ int main(int argc, char **argv)
         std::cerr << "make_stress_table: cannot write " << argv[2] << '\n';
         return 1;
     }
-    std::cout << "stress table: " << words.size() << " words, " << ruleVariants
-              << " rule variants, " << skipped << " entries skipped, " << out.size() << " bytes\n";
+    std::cout << "stress table: " << sections[0].entries << " words, " << ruleVariants
+              << " rule variants, " << sections[1].entries << " endings, " << skipped
+              << " entries skipped, " << out.size() << " bytes\n";
     return 0;
 }
