@@ -168,7 +168,8 @@ void TestSpeechNoLibrary::realProgramShowsBoxOverItsWindow()
         }
         return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(windowAlone(), 15000);
+    // Each look runs several xdotool processes, which a loaded machine makes slow.
+    QTRY_VERIFY_WITH_TIMEOUT(windowAlone(), 30000);
     QCOMPARE(program.state(), QProcess::Running);
 }
 
