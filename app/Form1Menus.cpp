@@ -108,10 +108,11 @@ void TForm1::N3Click()
 void TForm1::N4Click()
 {
     // A picture or other content without text pastes nothing and leaves the
-    // panes, the caret and the scroll bar as they are.
-    if (!RichEdit1->canPaste())
+    // panes, the caret and the scroll bar as they are; so does a clipboard that
+    // does not answer (the pane says so in Memo1).
+    const Pane::PasteOutcome outcome = RichEdit1->pasteClipboard();
+    if (outcome != Pane::PasteOutcome::Pasted && outcome != Pane::PasteOutcome::PlainInstead)
         return;
-    RichEdit1->paste();
     ScrollBar1->setValue(0);
     RichEdit2->scrollToLine(0);
     RichEdit1->scrollToLine(0);

@@ -138,6 +138,13 @@ void TForm1::createControls()
     connect(Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
     ScrollBar1->installEventFilter(this);
     connect(RichEdit1, &Pane::mouseButtonReleased, this, guarded(&TForm1::RichEdit1MouseUp));
+    // What a paste has to tell (a clipboard that did not answer, rich text
+    // pasted plain) shows in the information pane.
+    connect(RichEdit1, &Pane::notice, this, [this](const QString &text) {
+        Memo1->clearLines();
+        Memo1->appendLine(text);
+        Memo1->scrollToLine(0, false);
+    });
     RichEdit1->installEventFilter(this);
     connectScrolling();
 }
@@ -301,6 +308,8 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     if (!m_closed) {
         m_closed = true;
+        // A paste still running stops where it is.
+        RichEdit1->cancelPaste();
         ErrorReport::run(this, [this] { FormClose(); });
     }
     event->accept();

@@ -1,10 +1,12 @@
 #include "app/QtTranslations.h"
 #include "app/Unit1.h"
+#include "pane/PasteJob.h"
 
 #include <QApplication>
 #include <QIcon>
 
 #include <csignal>
+#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
@@ -24,5 +26,10 @@ int main(int argc, char *argv[])
 
     TForm1 Form1;
     Form1.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // An import of pasted rich text that nobody waits for any more holds
+    // nothing of the user's; the program ends without waiting for it.
+    if (PasteJob::anyRunning())
+        std::_Exit(status);
+    return status;
 }

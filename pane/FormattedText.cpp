@@ -1,9 +1,14 @@
 #include "pane/FormattedText.h"
 
+#include "pane/HtmlSanitizer.h"
+#include "pane/LineBreaks.h"
+
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QUrl>
 
 #include <algorithm>
 #include <utility>
@@ -91,6 +96,22 @@ private:
     std::vector<FormattedText::Run> m_runs;
 };
 
+// A document for pasted HTML: whatever the HTML points to (a style sheet, an
+// image, a file, a pipe, an address) is never opened.
+class QuietDocument final : public QTextDocument
+{
+protected:
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        Q_UNUSED(type);
+        Q_UNUSED(name);
+        return {};
+    }
+};
+
+// Slices of a long insertion, small enough that the window paints between them.
+constexpr qsizetype insertSlice = 64 * 1024;
+
 } // namespace
 
 FormattedText::FormattedText(QString text, std::vector<Run> runs)
@@ -114,10 +135,36 @@ FormattedText FormattedText::fromDocument(const QTextDocument &document)
     return FormattedText(std::move(text), std::move(runs));
 }
 
-FormattedText FormattedText::fromHtml(const QString &html)
+QString FormattedText::paneCharacters(QString text)
 {
-    QTextDocument document;
-    document.setHtml(html);
+    for (QChar &c : text) {
+        if (c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1)
+            c = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+FormattedText FormattedText::fromPlainText(QString text)
+{
+    return FormattedText(paneCharacters(normalizeLineBreaks(std::move(text))), {});
+}
+
+FormattedText FormattedText::fromSelection(const QTextCursor &cursor)
+{
+    QTextDocument copy;
+    copy.setUndoRedoEnabled(false);
+    QTextCursor(&copy).insertFragment(cursor.selection());
+    return fromDocument(copy);
+}
+
+FormattedText FormattedText::fromHtml(const QString &html, bool *flattened)
+{
+    const HtmlSanitizer::Result safe = HtmlSanitizer::flatten(paneCharacters(html));
+    if (flattened)
+        *flattened = safe.flattened;
+    QuietDocument document;
+    document.setUndoRedoEnabled(false);
+    document.setHtml(safe.html);
 
     Builder builder;
     bool first = true;
@@ -141,7 +188,6 @@ FormattedText FormattedText::fromHtml(const QString &html)
             QString piece = fragment.text();
             piece.remove(QChar::ObjectReplacementCharacter);
             piece.replace(QChar::LineSeparator, QLatin1Char('\n'));
-            piece.replace(QChar::Nbsp, QLatin1Char(' '));
             pieces.push_back({std::move(piece), paneFormat(format)});
         }
         // A line that held only pictures goes with them.
@@ -165,35 +211,183 @@ FormattedText FormattedText::fromHtml(const QString &html)
     return builder.take();
 }
 
-QString FormattedText::toHtml() const
+namespace {
+
+void appendEscaped(QString &out, QStringView text)
 {
-    QTextDocument document;
-    document.setPlainText(m_text);
-    QTextCursor cursor(&document);
-    for (const Run &run : m_runs) {
-        cursor.setPosition(run.start);
-        cursor.setPosition(run.start + run.length, QTextCursor::KeepAnchor);
-        cursor.setCharFormat(run.format);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+            out += QLatin1String("&amp;");
+            break;
+        case u'<':
+            out += QLatin1String("&lt;");
+            break;
+        case u'>':
+            out += QLatin1String("&gt;");
+            break;
+        case u'"':
+            out += QLatin1String("&quot;");
+            break;
+        case 0x00A0:
+            out += QLatin1String("&nbsp;");
+            break;
+        default:
+            out += c;
+        }
     }
-    return document.toHtml();
 }
 
-void FormattedText::insertAt(QTextCursor &cursor) const
+QString cssColour(const QBrush &brush)
+{
+    return brush.style() == Qt::NoBrush ? QString() : brush.color().name();
+}
+
+// The CSS of the properties a pasted span can carry.
+QString css(const QTextCharFormat &format)
+{
+    QString style;
+    if (format.hasProperty(QTextFormat::FontWeight))
+        style += QStringLiteral("font-weight:%1;").arg(format.fontWeight());
+    if (format.hasProperty(QTextFormat::FontItalic))
+        style += format.fontItalic() ? QLatin1String("font-style:italic;") : QLatin1String("font-style:normal;");
+    if (format.hasProperty(QTextFormat::FontPointSize))
+        style += QStringLiteral("font-size:%1pt;").arg(format.fontPointSize());
+    else if (format.hasProperty(QTextFormat::FontPixelSize))
+        style += QStringLiteral("font-size:%1px;").arg(format.intProperty(QTextFormat::FontPixelSize));
+    if (format.hasProperty(QTextFormat::FontFamilies)) {
+        QStringList families;
+        for (QString family : format.fontFamilies().toStringList())
+            families << QLatin1Char('\'') + family.remove(QLatin1Char('\'')).remove(QLatin1Char('"')) + QLatin1Char('\'');
+        if (!families.isEmpty())
+            style += QLatin1String("font-family:") + families.join(QLatin1Char(',')) + QLatin1Char(';');
+    }
+    QStringList lines;
+    if (format.fontUnderline())
+        lines << QStringLiteral("underline");
+    if (format.fontOverline())
+        lines << QStringLiteral("overline");
+    if (format.fontStrikeOut())
+        lines << QStringLiteral("line-through");
+    if (!lines.isEmpty())
+        style += QLatin1String("text-decoration:") + lines.join(QLatin1Char(' ')) + QLatin1Char(';');
+    if (format.hasProperty(QTextFormat::ForegroundBrush)) {
+        const QString colour = cssColour(format.foreground());
+        if (!colour.isEmpty())
+            style += QLatin1String("color:") + colour + QLatin1Char(';');
+    }
+    if (format.hasProperty(QTextFormat::BackgroundBrush)) {
+        const QString colour = cssColour(format.background());
+        if (!colour.isEmpty())
+            style += QLatin1String("background-color:") + colour + QLatin1Char(';');
+    }
+    switch (format.verticalAlignment()) {
+    case QTextCharFormat::AlignSuperScript:
+        style += QLatin1String("vertical-align:super;");
+        break;
+    case QTextCharFormat::AlignSubScript:
+        style += QLatin1String("vertical-align:sub;");
+        break;
+    default:
+        break;
+    }
+    return style;
+}
+
+} // namespace
+
+QByteArray FormattedText::toHtml() const
+{
+    // Written by hand rather than through a QTextDocument, which takes seconds
+    // and hundreds of megabytes for a long verse.
+    QString out;
+    out.reserve(m_text.size() + m_text.size() / 4 + 256);
+    out += QLatin1String("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                         "<style>p { white-space: pre-wrap; margin: 0; }</style></head><body>");
+    QByteArray html;
+    html.reserve(out.capacity() * 2);
+    const auto flush = [&] {
+        html += out.toUtf8();
+        out.clear();
+    };
+
+    auto run = m_runs.begin();
+    qsizetype lineStart = 0;
+    const qsizetype size = m_text.size();
+    while (lineStart <= size) {
+        qsizetype lineEnd = m_text.indexOf(QLatin1Char('\n'), lineStart);
+        if (lineEnd < 0)
+            lineEnd = size;
+        if (lineEnd == lineStart) {
+            // An empty paragraph would be dropped by a reader; a break keeps the line.
+            out += QLatin1String("<p><br></p>\n");
+        } else {
+            out += QLatin1String("<p>");
+            qsizetype at = lineStart;
+            while (at < lineEnd) {
+                while (run != m_runs.end() && run->start + run->length <= at)
+                    ++run;
+                if (run == m_runs.end() || run->start >= lineEnd) {
+                    appendEscaped(out, QStringView(m_text).mid(at, lineEnd - at));
+                    break;
+                }
+                if (run->start > at) {
+                    appendEscaped(out, QStringView(m_text).mid(at, run->start - at));
+                    at = run->start;
+                }
+                const qsizetype end = std::min<qsizetype>(lineEnd, run->start + run->length);
+                out += QLatin1String("<span style=\"") + css(run->format) + QLatin1String("\">");
+                appendEscaped(out, QStringView(m_text).mid(at, end - at));
+                out += QLatin1String("</span>");
+                at = end;
+            }
+            out += QLatin1String("</p>\n");
+        }
+        if (out.size() > insertSlice)
+            flush();
+        if (lineEnd == size)
+            break;
+        lineStart = lineEnd + 1;
+    }
+    out += QLatin1String("</body></html>");
+    flush();
+    return html;
+}
+
+bool FormattedText::insertAt(QTextCursor &cursor, const std::function<bool()> &between) const
 {
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     const QTextCharFormat plain = cursor.charFormat();
-    int done = 0;
-    auto insertPlain = [&](int upTo) {
-        if (upTo > done)
-            cursor.insertText(m_text.mid(done, upTo - done), plain);
-        done = upTo;
+    bool first = true;
+    // Every slice after the first joins the same undo step.
+    const auto insertPiece = [&](qsizetype from, qsizetype length, const QTextCharFormat &format) {
+        while (length > 0) {
+            const qsizetype slice = std::min(length, insertSlice);
+            if (!first) {
+                if (between && !between())
+                    return false;
+                cursor.joinPreviousEditBlock();
+            }
+            first = false;
+            cursor.insertText(m_text.mid(from, slice), format);
+            cursor.endEditBlock();
+            from += slice;
+            length -= slice;
+        }
+        return true;
     };
+    qsizetype done = 0;
     for (const Run &run : m_runs) {
-        insertPlain(run.start);
-        cursor.insertText(m_text.mid(run.start, run.length), run.format);
+        if (run.start > done && !insertPiece(done, run.start - done, plain))
+            return false;
+        if (!insertPiece(run.start, run.length, run.format))
+            return false;
         done = run.start + run.length;
     }
-    insertPlain(int(m_text.size()));
-    cursor.endEditBlock();
+    if (qsizetype(m_text.size()) > done && !insertPiece(done, m_text.size() - done, plain))
+        return false;
+    if (first)
+        cursor.endEditBlock();
+    return true;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTextCharFormat>
 
+#include <functional>
 #include <vector>
 
 class QTextCursor;
@@ -26,18 +27,34 @@ public:
     FormattedText(QString text, std::vector<Run> runs);
 
     static FormattedText fromDocument(const QTextDocument &document);
+    static FormattedText fromSelection(const QTextCursor &cursor);
     // Rich text as browsers and office suites put it on the clipboard, flattened
     // to lines of formatted characters: table cells become lines of their own,
-    // images and other embedded objects are dropped, links keep their text.
-    static FormattedText fromHtml(const QString &html);
+    // images and other embedded objects are dropped, links keep their text. It
+    // loads nothing the HTML points to (no file, address, style sheet or image)
+    // and flattens nesting deeper than HtmlSanitizer::maxDepth, which it then
+    // reports through flattened.
+    static FormattedText fromHtml(const QString &html, bool *flattened = nullptr);
+    // Text another program gave as plain text, made fit for a pane: every kind
+    // of line break becomes '\n' (normalizeLineBreaks), the characters the
+    // pane's document keeps for itself become U+FFFD (see paneCharacters),
+    // every other character stays as it came.
+    static FormattedText fromPlainText(QString text);
+    // What a pane holds in place of the characters its document uses as block
+    // and frame markers (U+FDD0, U+FDD1): U+FFFD, which trims and counts the same.
+    static QString paneCharacters(QString text);
 
     const QString &text() const { return m_text; }
     const std::vector<Run> &runs() const { return m_runs; }
     bool isEmpty() const { return m_text.isEmpty(); }
 
-    QString toHtml() const;
-    // Inserts at the cursor, replacing its selection, as one undo step.
-    void insertAt(QTextCursor &cursor) const;
+    // The lines as HTML paragraphs with their formatted spans, UTF-8 encoded,
+    // in time linear in the text.
+    QByteArray toHtml() const;
+    // Inserts at the cursor, replacing its selection, as one undo step. A long
+    // text goes in slices; between them, between() runs, and returning false
+    // stops the insertion there (the insertAt result is then false).
+    bool insertAt(QTextCursor &cursor, const std::function<bool()> &between = {}) const;
 
 private:
     QString m_text;

@@ -1,20 +1,40 @@
 #include "pane/Pane.h"
 
+#include "pane/ErrorReport.h"
 #include "pane/FormattedText.h"
 #include "pane/LineBreaks.h"
+#include "pane/PasteJob.h"
+#include "pane/SnapshotMimeData.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace {
+
+const QString noAnswerNotice = QStringLiteral(
+    "Буфер обмена не ответил: программа, из которой копировали, не отдаёт текст. Текст не изменён.");
+const QString plainInsteadNotice = QStringLiteral(
+    "Оформление вставленного текста слишком велико или сложно: вставлен простой текст.");
+const QString tooLargeFailure = QStringLiteral(
+    "В буфере обмена больше 256 МБ; такой текст не вставляется. Текст не изменён.");
+
+// How often the window paints while a long text goes in.
+constexpr int paintInterval = 100; // ms
 
 // The pane's own vertical bar, whose value is the top line. The pane moves it
 // with its signals blocked when the caret pulls the view along; a change of
@@ -224,29 +244,30 @@ void Pane::setWheelTarget(QWidget *target)
     m_wheelTarget = target;
 }
 
-// What a paste takes from the clipboard: rich text with its character formats
-// where it holds any text, else plain text. Pictures and other content that is
-// not text paste nothing.
+// A copy holds the characters as they stand (Qt's own would turn no-break
+// spaces into blanks) and renders its rich text off the window's thread.
+QMimeData *Pane::createMimeDataFromSelection() const
+{
+    return new SnapshotMimeData(FormattedText::fromSelection(textCursor()));
+}
+
+// Drag and drop and the X11 selection reach the pane through Qt's clipboard
+// data; the paste command reads the clipboard itself (pasteClipboard).
 bool Pane::canInsertFromMimeData(const QMimeData *source) const
 {
-    if (source->hasText() && !source->text().isEmpty())
-        return true;
-    return source->hasHtml() && !FormattedText::fromHtml(source->html()).isEmpty();
+    return source->hasText() || source->hasHtml();
 }
 
 void Pane::insertFromMimeData(const QMimeData *source)
 {
     if (isReadOnly())
         return;
-    FormattedText pasted;
-    if (source->hasHtml())
-        pasted = FormattedText::fromHtml(source->html());
-    if (pasted.isEmpty() && source->hasText())
-        pasted = FormattedText(normalizeLineBreaks(source->text()), {});
-    if (pasted.isEmpty())
+    const PasteJob::Result result = PasteJob::convert(source->hasHtml() ? source->html() : QString(),
+                                                      source->hasText() ? source->text() : QString());
+    if (result.text.isEmpty())
         return;
     QTextCursor cursor = textCursor();
-    pasted.insertAt(cursor);
+    result.text.insertAt(cursor);
     setTextCursor(cursor);
     ensureCursorVisible();
 }
@@ -255,6 +276,11 @@ void Pane::insertFromMimeData(const QMimeData *source)
 // as Enter does, so that no line hides a second one from the count.
 void Pane::keyPressEvent(QKeyEvent *event)
 {
+    if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
+        ErrorReport::run(this, [this] { pasteClipboard(); });
+        event->accept();
+        return;
+    }
     if (event->matches(QKeySequence::InsertLineSeparator)) {
         QKeyEvent enter(event->type(), Qt::Key_Return, event->modifiers() & ~Qt::ShiftModifier,
                         QStringLiteral("\r"), event->isAutoRepeat(), ushort(event->count()));
@@ -269,6 +295,133 @@ void Pane::keyPressEvent(QKeyEvent *event)
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void Pane::cancelPaste()
+{
+    m_pasteCancelled = true;
+}
+
+Pane::PasteOutcome Pane::pasteClipboard()
+{
+    if (isReadOnly() || m_pasting)
+        return PasteOutcome::Nothing;
+    const QScopedValueRollback pasting(m_pasting, true);
+    m_pasteCancelled = false;
+
+    using Status = ClipboardReader::Content::Status;
+    const QClipboard &clipboard = *QGuiApplication::clipboard();
+    // Another program's clipboard is read over a connection of the job's own;
+    // this program's own, or one on a desktop other than X11, through Qt.
+    std::shared_ptr<PasteJob> job;
+    if (!clipboard.ownsClipboard() && QGuiApplication::platformName() == QLatin1String("xcb"))
+        job = PasteJob::startReading();
+    for (;;) {
+        if (!job) {
+            const QMimeData *source = clipboard.mimeData();
+            if (!source)
+                return PasteOutcome::Nothing;
+            if (const auto *snapshot = qobject_cast<const SnapshotMimeData *>(source))
+                return insertPasted(snapshot->snapshot(), false);
+            job = PasteJob::startConverting(source->hasHtml() ? source->html() : QString(),
+                                            source->hasText() ? source->text() : QString());
+        }
+        const PasteOutcome waited = waitForJob(*job);
+        if (waited == PasteOutcome::Cancelled) {
+            job->cancel();
+            return waited;
+        }
+        if (waited == PasteOutcome::PlainInstead) {
+            job->cancel();
+            return insertPasted(job->plainText(), true);
+        }
+        PasteJob::Result result = job->take();
+        switch (result.status) {
+        case Status::Read:
+            return insertPasted(result.text, result.plainInstead);
+        case Status::Empty:
+            return PasteOutcome::Nothing;
+        case Status::NoAnswer:
+            Q_EMIT notice(noAnswerNotice);
+            return PasteOutcome::NoAnswer;
+        case Status::TooLarge:
+            throw Failure(tooLargeFailure);
+        case Status::Cancelled:
+            return PasteOutcome::Cancelled;
+        case Status::Unavailable:
+            job.reset();
+            continue;
+        }
+        return PasteOutcome::Nothing;
+    }
+}
+
+// Runs the window's events until the job is done; PlainInstead if its import
+// ran past its time, Cancelled if the window closed meanwhile.
+Pane::PasteOutcome Pane::waitForJob(PasteJob &job)
+{
+    QEventLoop loop;
+    QTimer poll;
+    PasteOutcome outcome = PasteOutcome::Pasted;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (m_pasteCancelled)
+            outcome = PasteOutcome::Cancelled;
+        else if (job.importOverdue())
+            outcome = PasteOutcome::PlainInstead;
+        else if (!job.finished())
+            return;
+        loop.quit();
+    });
+    poll.start(10);
+    // Typing waits until the paste is in.
+    const bool readOnly = isReadOnly();
+    setReadOnly(true);
+    // Returns at once when the program is quitting.
+    loop.exec();
+    setReadOnly(readOnly);
+    if (outcome == PasteOutcome::Pasted && !job.finished())
+        outcome = PasteOutcome::Cancelled;
+    return outcome;
+}
+
+Pane::PasteOutcome Pane::insertPasted(const FormattedText &pasted, bool plainInstead)
+{
+    if (pasted.isEmpty())
+        return PasteOutcome::Nothing;
+    QTextCursor cursor = textCursor();
+    const int start = cursor.selectionStart();
+    const QTextDocumentFragment replaced = cursor.selection();
+    const bool readOnly = isReadOnly();
+    setReadOnly(true);
+    QElapsedTimer painted;
+    painted.start();
+    bool complete = false;
+    try {
+        complete = pasted.insertAt(cursor, [&] {
+            if (painted.elapsed() >= paintInterval) {
+                QCoreApplication::processEvents();
+                painted.restart();
+            }
+            return !m_pasteCancelled;
+        });
+    } catch (...) {
+        // What went in goes out again, and the selection comes back.
+        QTextCursor undo(document());
+        undo.setPosition(start);
+        undo.setPosition(cursor.position(), QTextCursor::KeepAnchor);
+        undo.removeSelectedText();
+        undo.insertFragment(replaced);
+        setReadOnly(readOnly);
+        throw;
+    }
+    setReadOnly(readOnly);
+    if (!complete)
+        return PasteOutcome::Cancelled;
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    if (plainInstead)
+        Q_EMIT notice(plainInsteadNotice);
+    return plainInstead ? PasteOutcome::PlainInstead : PasteOutcome::Pasted;
 }
 
 void Pane::inputMethodEvent(QInputMethodEvent *event)

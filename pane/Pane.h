@@ -2,6 +2,10 @@
 
 #include <QPlainTextEdit>
 
+#include <memory>
+
+class FormattedText;
+class PasteJob;
 class QMimeData;
 class QTextCursor;
 
@@ -52,17 +56,38 @@ public:
     // Where the mouse wheel over this pane goes instead of scrolling the pane alone.
     void setWheelTarget(QWidget *target);
 
+    enum class PasteOutcome {
+        Pasted,
+        PlainInstead, // the rich text was too large or too slow: its plain text went in
+        Nothing,      // the clipboard holds no text, or the pane is read-only
+        NoAnswer,     // the program owning the clipboard did not answer; nothing changed
+        Cancelled,    // the window closed meanwhile
+    };
+    // Pastes the clipboard at the caret, replacing the selection: rich text with
+    // its character formats where it holds any text, else plain text. Pictures
+    // and other content that is not text paste nothing. The window goes on
+    // painting while another program's clipboard is read and while a long text
+    // goes in; a clipboard owner that does not answer within
+    // ClipboardReader::answerTime ends the paste. What the user should know of
+    // the outcome is sent as notice(). A failure throws, with the pane as before.
+    PasteOutcome pasteClipboard();
+    // Ends a running paste at once (the window is closing).
+    void cancelPaste();
+
 Q_SIGNALS:
     // The line at the top of the view changed, whatever moved it: the keyboard,
     // the caret, typing, a search, the pane's own scroll bar.
     void topLineChanged(int line);
     void mouseButtonReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                              const QPoint &position);
+    // Something the user should read in the information pane.
+    void notice(const QString &text);
     // Ctrl and the wheel: whole notches, positive away from the user. The pane
     // does not zoom alone, so that its lines stay beside its neighbours'.
     void zoomRequested(int notches);
 
 protected:
+    QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -74,6 +99,11 @@ private:
     bool lastBlockIsTerminator() const;
     QTextCursor cursorAtLine(int index) const;
 
+    PasteOutcome waitForJob(PasteJob &job);
+    PasteOutcome insertPasted(const FormattedText &pasted, bool plainInstead);
+
     QWidget *m_wheelTarget = nullptr;
+    bool m_pasting = false;
+    bool m_pasteCancelled = false;
     int m_zoomDelta = 0; // a wheel's eighths of a degree not yet a whole notch
 };

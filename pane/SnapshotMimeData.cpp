@@ -1,5 +1,7 @@
 #include "pane/SnapshotMimeData.h"
 
+#include <exception>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -10,7 +12,20 @@ const QString htmlType = QStringLiteral("text/html");
 SnapshotMimeData::SnapshotMimeData(FormattedText snapshot)
     : m_snapshot(std::move(snapshot))
 {
+    // The thread works on its own copy (the text itself is shared, not copied)
+    // and is not waited for: a clipboard replaced early lets it finish alone.
+    std::promise<QByteArray> promise;
+    m_html = promise.get_future().share();
+    std::thread([copy = m_snapshot, promise = std::move(promise)]() mutable {
+        try {
+            promise.set_value(copy.toHtml());
+        } catch (...) {
+            promise.set_exception(std::current_exception());
+        }
+    }).detach();
 }
+
+SnapshotMimeData::~SnapshotMimeData() = default;
 
 QStringList SnapshotMimeData::formats() const
 {
@@ -28,9 +43,12 @@ QVariant SnapshotMimeData::retrieveData(const QString &mimeType, QMetaType type)
     if (mimeType == plainType)
         return m_snapshot.text();
     if (mimeType == htmlType) {
-        if (m_html.isEmpty())
-            m_html = m_snapshot.toHtml();
-        return m_html;
+        // Out of memory while rendering leaves the other program the plain text only.
+        try {
+            return m_html.get();
+        } catch (const std::exception &) {
+            return {};
+        }
     }
     return {};
 }

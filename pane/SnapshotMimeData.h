@@ -4,23 +4,29 @@
 
 #include <QMimeData>
 
+#include <future>
+
 // Clipboard content made from a snapshot of a pane. It offers rich text and
-// plain text, and renders each only when somebody asks for it, so putting a long
-// verse on the clipboard costs no more than copying its text.
+// plain text. The plain text is the snapshot's own; the rich text is rendered
+// on a thread of its own from the moment the snapshot is taken, because a
+// clipboard manager asks for it at once, and the window must not wait for it.
 class SnapshotMimeData final : public QMimeData
 {
     Q_OBJECT
 
 public:
     explicit SnapshotMimeData(FormattedText snapshot);
+    ~SnapshotMimeData() override;
 
     QStringList formats() const override;
     bool hasFormat(const QString &mimeType) const override;
+
+    const FormattedText &snapshot() const { return m_snapshot; }
 
 protected:
     QVariant retrieveData(const QString &mimeType, QMetaType type) const override;
 
 private:
     FormattedText m_snapshot;
-    mutable QString m_html;
+    std::shared_future<QByteArray> m_html;
 };

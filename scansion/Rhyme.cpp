@@ -144,7 +144,9 @@ RhymeKey rhymeKey(QStringView word, int vowel, QStringView after)
         const QChar c = spelled[i];
         const bool startOfGlide = previous.isNull() || isVowel(previous) || previous == u'ь' || previous == u'ъ';
         if (isVowel(c)) {
-            if ((isIotated(c) && startOfGlide) || (c == u'и' && (previous == u'ь' || previous == u'ъ'))) {
+            // я, е, ё, ю start with the glide after a vowel, a sign or at the
+            // word's start; и after a vowel or a sign (твои́, соловьи́).
+            if ((isIotated(c) && startOfGlide) || (c == u'и' && startOfGlide && !previous.isNull())) {
                 sounds += u'й';
             } else if ((isIotated(c) || c == u'и') && !sounds.isEmpty() && softens(previous)) {
                 sounds.back() = sounds.back().toUpper();
@@ -163,6 +165,10 @@ RhymeKey rhymeKey(QStringView word, int vowel, QStringView after)
         }
         previous = c;
     }
+    // A doubled consonant sounds as one: тонна, масса.
+    for (int i = int(sounds.size()) - 1; i > stressedSound + 1; --i)
+        if (sounds[i] == sounds[i - 1] && !isReduced(sounds[i]))
+            sounds.remove(i, 1);
     // Voiced consonants lose their voice at the end and before a voiceless one.
     for (int i = int(sounds.size()) - 1; i > stressedSound; --i) {
         if (isReduced(sounds[i]))
@@ -190,10 +196,26 @@ double substitution(QChar a, QChar b)
     if (isReduced(a) != isReduced(b))
         return never;
     if (isReduced(a))
-        return 0.3;
+        return 0.25;
     if (a.toLower() == b.toLower() || devoiced(a).toLower() == devoiced(b).toLower())
         return 0.25;
     return 0.75;
+}
+
+// The sound before an open stressed end: the same, or one softer or voiced (мольба́ / толпа́),
+// or a soft one against the glide (меня́ / я) comes close.
+double supportDistance(QChar a, QChar b)
+{
+    if (a == b)
+        return 0;
+    if (a.isNull() || b.isNull())
+        return 1.0;
+    if (a.toLower() == b.toLower() || devoiced(a) == devoiced(b))
+        return 0.25;
+    const auto soft = [](QChar c) { return c == u'й' || c.isUpper() || c == u'ч' || c == u'щ'; };
+    if (soft(a) && soft(b))
+        return 0.5;
+    return 1.0;
 }
 
 double gap(QChar c, bool atEnd)
@@ -227,8 +249,7 @@ double rhymeDistance(const RhymeKey &a, const RhymeKey &b)
         return never;
     if (ta.isEmpty() && tb.isEmpty()) {
         // An open stressed end rhymes by the sound before it: рука́ / река́.
-        if (a.support != b.support)
-            distance += a.support.toLower() == b.support.toLower() ? 0.25 : 1.0;
+        distance += supportDistance(a.support, b.support);
         return distance;
     }
     // Weighted edit distance over the sounds after the stressed vowel.
@@ -265,14 +286,20 @@ QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance)
 {
     // Rhymes answer each other within a few lines; looking no further keeps a
     // stanza of thousands of lines linear.
-    constexpr int reach = 12;
+    const int reach = rhymeReach;
     const int n = int(keys.size());
     std::vector<int> group(static_cast<size_t>(n));
     std::vector<int> members;
+    std::vector<int> last; // each group's latest line
     for (int i = 0; i < n; ++i) {
         int best = -1;
         double bestDistance = tolerance;
         for (int j = i - 1; j >= 0 && j >= i - reach; --j) {
+            // A finished pair takes a third line only close by (AAA, ABAB);
+            // further on the same sound starts a new pair (Onegin's dd … gg).
+            const int g = group[size_t(j)];
+            if (members[size_t(g)] >= 2 && i - last[size_t(g)] > 2)
+                continue;
             const double d = rhymeDistance(keys[size_t(i)], keys[size_t(j)]);
             if (d <= bestDistance && (best < 0 || d < bestDistance)) {
                 best = j;
@@ -282,9 +309,11 @@ QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance)
         if (best >= 0) {
             group[size_t(i)] = group[size_t(best)];
             ++members[size_t(group[size_t(i)])];
+            last[size_t(group[size_t(i)])] = i;
         } else {
             group[size_t(i)] = int(members.size());
             members.push_back(1);
+            last.push_back(i);
         }
     }
     std::vector<int> letter(members.size(), -1);

@@ -35,6 +35,9 @@ double defaultRhymeTolerance();
 
 bool rhymes(const RhymeKey &a, const RhymeKey &b, double tolerance = defaultRhymeTolerance());
 
+// How far a stanza's lines may stand apart and still rhyme.
+constexpr int rhymeReach = 12;
+
 // A stanza's rhyme letters, one a line: lines that rhyme share a letter, upper
 // case for feminine and longer clausulas, lower case for masculine; '-' for a
 // line that rhymes with no other.

@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 namespace scansion {
 
 const char *metreName(Metre metre)
@@ -71,6 +73,68 @@ RhymeKey lineRhyme(const LineScan &line, const LineVerdict &verdict)
     return rhymeOf(line.words, verdict.words, verdict.stress.empty() ? -1 : verdict.stress.back());
 }
 
+namespace {
+
+// Another reading of a line's last stressed word: on the nearest strong place.
+struct FinalAlternative
+{
+    size_t word = 0; // index into the reading's words
+    int vowel = -1;
+    RhymeKey key;
+};
+
+// The last stress of a classical line never breaks the metre in verse; where
+// the dictionary's only reading of the last word does, the word may be a
+// homograph the dictionary keeps one reading of (сло́ва / слова́).
+FinalAlternative finalAlternative(const LineWords &words, const LineReading &reading, Metre metre)
+{
+    FinalAlternative alternative;
+    if (reading.lastStress < 0
+        || std::find(reading.off.begin(), reading.off.end(), reading.lastStress) == reading.off.end())
+        return alternative;
+    for (size_t i = 0; i < reading.words.size(); ++i) {
+        const ResolvedWord &r = reading.words[i];
+        const Word &word = words.words[size_t(r.word)];
+        if (r.stress < 0 || word.firstSyllable + r.stress != reading.lastStress)
+            continue;
+        if (r.source == StressSource::Poet || r.source == StressSource::Yo || word.syllables() < 2)
+            return alternative;
+        for (int distance = 1; distance < word.syllables() && alternative.vowel < 0; ++distance)
+            for (const int vowel : {r.stress + distance, r.stress - distance})
+                if (alternative.vowel < 0 && vowel >= 0 && vowel < word.syllables()
+                    && isStrong(metre, word.firstSyllable + vowel))
+                    alternative.vowel = vowel;
+        if (alternative.vowel < 0)
+            return alternative;
+        alternative.word = i;
+        QString after;
+        for (size_t k = size_t(r.word) + 1; k < words.words.size(); ++k)
+            after += words.words[k].key;
+        alternative.key = rhymeKey(word.key, alternative.vowel, after);
+        return alternative;
+    }
+    return alternative;
+}
+
+void takeAlternative(LineReading &reading, const LineWords &words, const FinalAlternative &alternative, Metre metre)
+{
+    ResolvedWord &r = reading.words[alternative.word];
+    const int first = words.words[size_t(r.word)].firstSyllable;
+    const int old = first + r.stress;
+    const int now = first + alternative.vowel;
+    r.stress = alternative.vowel;
+    r.source = StressSource::Metre;
+    reading.off.erase(std::remove(reading.off.begin(), reading.off.end(), old), reading.off.end());
+    std::replace(reading.stress.begin(), reading.stress.end(), old, now);
+    std::sort(reading.stress.begin(), reading.stress.end());
+    reading.pattern[old] = QLatin1Char('-');
+    reading.pattern[now] = QLatin1Char('/');
+    reading.lastStress = reading.stress.back();
+    reading.feet = classicalFeet(metre, reading.lastStress);
+}
+
+} // namespace
+
 StanzaScan scanStanza(const std::vector<const LineScan *> &lines, int firstLine)
 {
     StanzaScan stanza;
@@ -81,15 +145,47 @@ StanzaScan scanStanza(const std::vector<const LineScan *> &lines, int firstLine)
         words.push_back(&line->words);
     stanza.metre = chooseMetre(words);
 
+    const size_t n = lines.size();
+    std::vector<LineReading> readings;
     std::vector<RhymeKey> keys;
-    keys.reserve(lines.size());
+    std::vector<FinalAlternative> alternatives;
+    readings.reserve(n);
+    keys.reserve(n);
+    alternatives.reserve(n);
+    for (const LineScan *line : lines) {
+        readings.push_back(readLine(line->words, stanza.metre));
+        keys.push_back(rhymeOf(line->words, readings.back().words, readings.back().lastStress));
+        alternatives.push_back(finalAlternative(line->words, readings.back(), stanza.metre));
+    }
+    // A broken last stress moves to the strong place where the word then
+    // rhymes with a line nearby, read as it is or moved alike.
+    for (size_t i = 0; i < n; ++i) {
+        if (!alternatives[i].key.isValid())
+            continue;
+        const size_t from = i >= size_t(rhymeReach) ? i - size_t(rhymeReach) : 0;
+        const size_t to = std::min(n, i + size_t(rhymeReach) + 1);
+        bool rhymed = false;
+        bool movedRhymes = false;
+        for (size_t j = from; j < to && !rhymed; ++j) {
+            if (j == i)
+                continue;
+            rhymed = rhymes(keys[i], keys[j]);
+            movedRhymes = movedRhymes || rhymes(alternatives[i].key, keys[j])
+                          || (alternatives[j].key.isValid() && rhymes(alternatives[i].key, alternatives[j].key));
+        }
+        if (!rhymed && movedRhymes) {
+            takeAlternative(readings[i], lines[i]->words, alternatives[i], stanza.metre);
+            keys[i] = alternatives[i].key;
+        }
+    }
+
     std::vector<std::pair<int, int>> feet;
     int index = firstLine;
-    for (const LineScan *line : lines) {
-        LineReading reading = readLine(line->words, stanza.metre);
+    for (size_t i = 0; i < n; ++i) {
+        LineReading &reading = readings[i];
         LineVerdict verdict;
         verdict.line = index++;
-        verdict.syllables = line->words.syllables;
+        verdict.syllables = lines[i]->words.syllables;
         verdict.pattern = std::move(reading.pattern);
         verdict.stress = std::move(reading.stress);
         if (stanza.metre != Metre::None) {
@@ -99,7 +195,6 @@ StanzaScan scanStanza(const std::vector<const LineScan *> &lines, int firstLine)
             feet.emplace_back(verdict.feet, 1);
         }
         verdict.clausula = clausulaOf(verdict.syllables, reading.lastStress);
-        keys.push_back(rhymeOf(line->words, reading.words, reading.lastStress));
         verdict.words = std::move(reading.words);
         stanza.lines.push_back(std::move(verdict));
     }

@@ -1,6 +1,7 @@
 #include "pane/Pane.h"
 #include "app/Unit1.h"
 #include "pane/FormattedText.h"
+#include "counting/Syllables.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -9,6 +10,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMimeData>
+#include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -95,10 +97,20 @@ private Q_SLOTS:
     void pasteShowsTheTopsWithoutRecounting();
     void nonTextPastesNothing_data();
     void nonTextPastesNothing();
+    void silentOwnerLeavesTheText_data();
+    void silentOwnerLeavesTheText();
+    void closingWhileTheClipboardIsSilent();
+    void charactersSurviveCopyAndPaste_data();
+    void charactersSurviveCopyAndPaste();
+    void longCountLeavesTheWholeVerseAsRichText();
 
 private:
+    // Another program takes the clipboard and never answers for it.
+    bool startSilentOwner();
+
     std::unique_ptr<RecordedSeams> m_seams;
     std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<QProcess> m_silentOwner;
 };
 
 void TestClipboard::init()
@@ -112,6 +124,21 @@ void TestClipboard::cleanup()
 {
     m_form.reset();
     m_seams.reset();
+    if (m_silentOwner) {
+        m_silentOwner->kill();
+        m_silentOwner->waitForFinished();
+        m_silentOwner.reset();
+    }
+}
+
+bool TestClipboard::startSilentOwner()
+{
+    m_silentOwner = std::make_unique<QProcess>();
+    m_silentOwner->start(QStringLiteral(LADOMER_SILENT_OWNER));
+    if (!m_silentOwner->waitForStarted(5000))
+        return false;
+    QSignalSpy said(m_silentOwner.get(), &QProcess::readyReadStandardOutput);
+    return (m_silentOwner->canReadLine() || said.wait(10000)) && m_silentOwner->readLine() == "owner\n";
 }
 
 void TestClipboard::richTextFlattensToLines_data()
@@ -141,7 +168,8 @@ void TestClipboard::richTextFlattensToLines_data()
     QTest::newRow("line of pictures goes with them")
         << "<p>Мой</p><p><img src=\"a.png\"><img src=\"b.png\"></p><p>дядя</p>" << "Мой\nдядя";
     QTest::newRow("only a picture") << "<img src=\"a.png\">" << "";
-    QTest::newRow("non-breaking spaces are spaces") << "Мой&nbsp;дядя" << "Мой дядя";
+    // A no-break space is not trimmed from a line, so it must stay what it was.
+    QTest::newRow("no-break spaces stay no-break") << "Мой&nbsp;дядя&nbsp;" << u"Мой\u00A0дядя\u00A0"_qs;
     QTest::newRow("browser fragment")
         << "<html><body><!--StartFragment--><span style=\"color: rgb(0, 0, 0);\">Мой дядя</span>"
            "<!--EndFragment--></body></html>"
@@ -326,6 +354,108 @@ void TestClipboard::nonTextPastesNothing()
     QCOMPARE(topLine(*form.RichEdit2), countTop);
     QCOMPARE(form.ScrollBar1->value(), barPosition);
     QCOMPARE(text.document()->availableUndoSteps(), undoSteps);
+}
+
+void TestClipboard::silentOwnerLeavesTheText_data()
+{
+    QTest::addColumn<bool>("keyboard");
+
+    QTest::newRow("«Вставить»") << false;
+    QTest::newRow("Ctrl+V") << true;
+}
+
+void TestClipboard::silentOwnerLeavesTheText()
+{
+    QFETCH(bool, keyboard);
+
+    Pane &text = *m_form->RichEdit1;
+    text.setPlainText(stanza.join(QLatin1Char('\n')));
+    selectLine(text, 2);
+    const QString before = text.wholeText();
+    QVERIFY(startSilentOwner());
+    bool served = false;
+    QMetaObject::invokeMethod(this, [&served] { served = true; }, Qt::QueuedConnection);
+
+    if (keyboard)
+        QTest::keyClick(&text, Qt::Key_V, Qt::ControlModifier);
+    else
+        m_form->N4->trigger();
+
+    QVERIFY(served); // the window went on with its events while it waited
+    QCOMPARE(text.wholeText(), before);
+    QVERIFY2(m_form->Memo1->line(0).startsWith(QStringLiteral("Буфер обмена не ответил")),
+             qPrintable(m_form->Memo1->line(0)));
+    QVERIFY(m_seams->boxes().empty());
+}
+
+void TestClipboard::closingWhileTheClipboardIsSilent()
+{
+    Pane &text = *m_form->RichEdit1;
+    text.setPlainText(stanza.join(QLatin1Char('\n')));
+    const QString before = text.wholeText();
+    QVERIFY(startSilentOwner());
+    // «Выход» while the paste waits.
+    QMetaObject::invokeMethod(m_form.get(), [this] { m_form->N2->trigger(); }, Qt::QueuedConnection);
+
+    m_form->N4->trigger();
+
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(text.wholeText(), before);
+    QVERIFY(m_form->Memo1->wholeText().isEmpty());
+    QVERIFY(m_seams->boxes().empty());
+}
+
+void TestClipboard::charactersSurviveCopyAndPaste_data()
+{
+    QTest::addColumn<QString>("copied");
+    QTest::addColumn<QString>("pane");
+
+    // The pane's document keeps U+FDD0 and U+FDD1 for itself as frame marks;
+    // they come in as U+FFFD, which trims and counts the same.
+    QTest::newRow("frame marks inside a line")
+        << QStringLiteral("Мой\uFDD0дядя\uFDD1самых") << QStringLiteral("Мой\uFFFDдядя\uFFFDсамых");
+    const QString nul = QStringLiteral("Мой") + QChar(0) + QStringLiteral("дядя самых");
+    QTest::newRow("NUL inside a line") << nul << nul;
+    const QString noBreak = QStringLiteral("\u00A0Мой\u00A0дядя\u00A0\n\u00A0");
+    QTest::newRow("no-break spaces, leading, inner and alone") << noBreak << noBreak;
+    QTest::newRow("paragraph separator inside a line")
+        << QStringLiteral("Мой дядя\u2029самых") << QStringLiteral("Мой дядя\nсамых");
+}
+
+void TestClipboard::charactersSurviveCopyAndPaste()
+{
+    QFETCH(QString, copied);
+    QFETCH(QString, pane);
+
+    Pane &text = *m_form->RichEdit1;
+    QVERIFY(copyInOtherProgram(plainTarget, copied.toUtf8()));
+    m_form->N4->trigger();
+    QCOMPARE(text.wholeText(), pane);
+
+    // Copied out again, as plain text and as rich text, and the rich text pasted back.
+    text.selectAll();
+    m_form->N3->trigger();
+    QCOMPARE(QString::fromUtf8(pasteInOtherProgram(plainTarget)), pane);
+    const QByteArray html = pasteInOtherProgram(htmlTarget);
+    QVERIFY(copyInOtherProgram(htmlTarget, html));
+    text.clear();
+    m_form->N4->trigger();
+    QCOMPARE(text.wholeText(), pane);
+    m_form->N5->trigger();
+    for (int i = 0; i < text.lineCount(); ++i)
+        QCOMPARE(m_form->RichEdit2->line(i), countText(text.line(i)));
+}
+
+void TestClipboard::longCountLeavesTheWholeVerseAsRichText()
+{
+    // A clipboard manager asks for the rich text as soon as a count has put it there.
+    const QString verse = oneginText(100000);
+    m_form->RichEdit1->setPlainText(verse);
+    m_form->N5->trigger();
+
+    const QByteArray html = pasteInOtherProgram(htmlTarget);
+    QCOMPARE(FormattedText::fromHtml(QString::fromUtf8(html)).text(), verse);
+    QCOMPARE(QString::fromUtf8(pasteInOtherProgram(plainTarget)), verse);
 }
 
 QTEST_MAIN(TestClipboard)

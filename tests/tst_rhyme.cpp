@@ -81,7 +81,9 @@ void TestRhyme::pairs_data()
     // Not rhymes.
     QTest::newRow("stressed vowels differ") << u"ночь"_s << u"ключ"_s << false;
     QTest::newRow("clausulas differ") << u"пра́вил"_s << u"занемо́г"_s << false;
-    QTest::newRow("open masculine: sounds before differ") << u"рука́"_s << u"нога́"_s << false;
+    QTest::newRow("open masculine: sounds before differ") << u"рука́"_s << u"луна́"_s << false;
+    QTest::newRow("open masculine: voiced against voiceless before") << u"мольба́"_s << u"толпа́"_s << true;
+    QTest::newRow("open masculine: soft sound against the glide") << u"меня́"_s << u"я"_s << true;
     QTest::newRow("open against closed masculine") << u"дно"_s << u"дом"_s << false;
     QTest::newRow("feminine, consonants differ") << u"до́ма"_s << u"до́чка"_s << false;
     QTest::newRow("same vowel, different endings") << u"ле́то"_s << u"не́бо"_s << false;

@@ -2,17 +2,39 @@
 #include "pane/Pane.h"
 #include "app/Unit1.h"
 #include "counting/Syllables.h"
+#include "pane/FormattedText.h"
+#include "pane/PasteJob.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
 // Whatever the poet pastes and however the window is sized, the counts stay
 // what the vowel rule gives, beside their lines, and the verse stays as pasted.
+//
+// Faults once found, and where each is held:
+// | fault                                                        | test (row)                                  |
+// |--------------------------------------------------------------|---------------------------------------------|
+// | 10 MB of verse, a 1 MB line, NUL, mixed line ends pasted     | pastedFromOtherProgram                      |
+// | window at its minimum size or maximised, one or two pairs    | extremeWindowSizes                          |
+// | pasted HTML's style sheet or image on a FIFO froze the window | richTextReachesNothingOutside (FIFO rows)   |
+// | a style sheet on /dev/zero: out of memory, then no exit      | richTextReachesNothingOutside (/dev/zero)   |
+// | pasted HTML opened any file it named                         | richTextReachesNothingOutside (file rows)   |
+// | tables or lists nested 10,000 deep froze the window          | deepNestingIsFlattened                      |
+// | 50 MB of HTML: 48 s frozen and 3.1 GB                        | largeRichTextGoesInPlain; bench_paste       |
+// | U+FDD0, U+FDD1 broke a line, no-break spaces became blanks   | tst_clipboard charactersSurviveCopyAndPaste |
+// | a clipboard owner that never answers froze a paste for 15 s  | tst_clipboard silentOwnerLeavesTheText      |
 class TestRobustness final : public QObject
 {
     Q_OBJECT
@@ -23,6 +45,11 @@ private Q_SLOTS:
 
     void pastedFromOtherProgram_data();
     void pastedFromOtherProgram();
+    void richTextReachesNothingOutside_data();
+    void richTextReachesNothingOutside();
+    void deepNestingIsFlattened_data();
+    void deepNestingIsFlattened();
+    void largeRichTextGoesInPlain();
     void extremeWindowSizes_data();
     void extremeWindowSizes();
 
@@ -116,6 +143,112 @@ void TestRobustness::pastedFromOtherProgram()
     QVERIFY(after.startsWith(pasted));
     QCOMPARE(after.mid(pasted.size()), QString(after.size() - pasted.size(), QLatin1Char('\n')));
     QCOMPARE(firstMiscount(text, counts), -1);
+}
+
+void TestRobustness::richTextReachesNothingOutside_data()
+{
+    // %1 stands for a path in a folder of the test's own: "pipe" a FIFO that
+    // nobody writes to, "watched" a file whose opening is seen.
+    QTest::addColumn<QString>("html");
+
+    QTest::newRow("style sheet on a FIFO") << "<link rel=\"stylesheet\" href=\"%1/pipe\">";
+    QTest::newRow("image on a FIFO") << "<img src=\"file://%1/pipe\">";
+    QTest::newRow("style sheet import of a FIFO") << "<style>@import url(\"%1/pipe\");</style>";
+    QTest::newRow("background image on a FIFO") << "<p style=\"background-image: url(%1/pipe)\">x</p>";
+    QTest::newRow("style sheet on /dev/zero") << "<link rel=\"stylesheet\" href=\"/dev/zero\">";
+    QTest::newRow("image on /dev/zero") << "<img src=\"/dev/zero\" width=\"10\">";
+    QTest::newRow("style sheet in a file") << "<link rel=\"stylesheet\" type=\"text/css\" href=\"file://%1/watched\">";
+    QTest::newRow("image in a file") << "<img src=\"%1/watched\">";
+    QTest::newRow("image in the program's resources") << "<img src=\"qrc:/icons/16x16/apps/ladomer.png\">";
+    QTest::newRow("table background in a file") << "<table background=\"%1/watched\"><tr><td>x</td></tr></table>";
+}
+
+void TestRobustness::richTextReachesNothingOutside()
+{
+    QFETCH(QString, html);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString pipe = folder.filePath(QStringLiteral("pipe"));
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QFile watched(folder.filePath(QStringLiteral("watched")));
+    QVERIFY(watched.open(QIODevice::WriteOnly));
+    watched.write("p { font-weight: 700; }");
+    watched.close();
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    QVERIFY(inotify_add_watch(watch, QFile::encodeName(folder.path()).constData(), IN_OPEN | IN_ACCESS) >= 0);
+
+    const QString verse = QStringLiteral("Мороз и солнце; день чудесный!");
+    const QString content = QStringLiteral("<meta charset=\"utf-8\">") + html.arg(folder.path())
+        + QStringLiteral("<p>") + verse + QStringLiteral("</p>");
+    QVERIFY(copyInOtherProgram(QStringLiteral("text/html"), content.toUtf8()));
+    m_form->N4->trigger();
+
+    const QStringList lines = m_form->RichEdit1->wholeText().split(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(verse), qPrintable(lines.join(QLatin1Char('|'))));
+    QVERIFY(m_seams->boxes().empty());
+    char events[4096];
+    const ssize_t seen = read(watch, events, sizeof events);
+    close(watch);
+    QCOMPARE(seen, ssize_t(-1)); // nothing in the folder was opened
+}
+
+void TestRobustness::deepNestingIsFlattened_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("expectedText");
+
+    const int depth = 10000;
+    QTest::newRow("tables 10,000 deep")
+        << QStringLiteral("<table><tr><td>").repeated(depth) + QStringLiteral("глубоко")
+            + QStringLiteral("</td></tr></table>").repeated(depth) + QStringLiteral("<p>после</p>")
+        << QStringLiteral("глубоко\nпосле");
+    QTest::newRow("lists 10,000 deep, a line at each level")
+        << QStringLiteral("<ul><li>ах").repeated(depth) + QStringLiteral("</li></ul>").repeated(depth)
+        << QStringList(depth, QStringLiteral("ах")).join(QLatin1Char('\n'));
+    QTest::newRow("blocks 10,000 deep, never closed")
+        << QStringLiteral("<div><blockquote>ох").repeated(depth) << QStringList(depth, QStringLiteral("ох")).join(QLatin1Char('\n'));
+    QTest::newRow("spans 10,000 deep in one line")
+        << QStringLiteral("<span style=\"font-weight:700\">у").repeated(depth) << QStringLiteral("у").repeated(depth);
+}
+
+void TestRobustness::deepNestingIsFlattened()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, expectedText);
+
+    QVERIFY(copyInOtherProgram(QStringLiteral("text/html"), html.toUtf8()));
+    bool served = false;
+    QMetaObject::invokeMethod(this, [&served] { served = true; }, Qt::QueuedConnection);
+    m_form->N4->trigger();
+
+    QVERIFY(served); // the window went on with its events meanwhile
+    QCOMPARE(m_form->RichEdit1->wholeText(), expectedText);
+    QVERIFY(m_seams->boxes().empty());
+    bool flattened = false;
+    FormattedText::fromHtml(html, &flattened);
+    QVERIFY(flattened);
+}
+
+void TestRobustness::largeRichTextGoesInPlain()
+{
+    // Rich text beyond what the importer is given, without a plain-text form.
+    const QStringList lines = oneginText(130000).split(QLatin1Char('\n'));
+    QString html;
+    for (const QString &line : lines)
+        html += line.isEmpty() ? QStringLiteral("<p><br></p>\n")
+                               : QStringLiteral("<p style=\"white-space: pre-wrap\"><b>") + line.toHtmlEscaped()
+                + QStringLiteral("</b></p>\n");
+    QVERIFY(html.size() > PasteJob::maxImportChars);
+    QVERIFY(copyInOtherProgram(QStringLiteral("text/html"), html.toUtf8()));
+
+    m_form->N4->trigger();
+
+    QCOMPARE(m_form->RichEdit1->wholeText(), lines.join(QLatin1Char('\n')));
+    QVERIFY2(m_form->Memo1->line(0).contains(QStringLiteral("вставлен простой текст")),
+             qPrintable(m_form->Memo1->line(0)));
+    QVERIFY(m_seams->boxes().empty());
 }
 
 void TestRobustness::extremeWindowSizes_data()

@@ -11,6 +11,7 @@ with the icon from the theme.
 import argparse
 import configparser
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -21,7 +22,8 @@ import desktop
 from desktop import StepFailed
 
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
-# Manual pages in English (the top folder) and Russian.
+# The programs, each with its manual pages in English (the top folder) and Russian.
+PROGRAMS = ["ladomer", "ladomer-scan"]
 MANUAL_LANGUAGES = ["", "ru/"]
 TITLE = "ЛадомеР"
 
@@ -67,16 +69,18 @@ class Installed:
                        check=True, stdout=subprocess.DEVNULL)
 
     def places(self):
-        expected = ["bin/ladomer", "share/applications/ladomer.desktop",
+        expected = ["bin/ladomer", "bin/ladomer-scan", "share/applications/ladomer.desktop",
                     "share/icons/hicolor/scalable/apps/ladomer.svg",
                     "share/metainfo/io.github.ladomer.ladomer.metainfo.xml"]
         expected += [f"share/icons/hicolor/{n}x{n}/apps/ladomer.png" for n in ICON_SIZES]
-        expected += [f"share/man/{language}man1/ladomer.1" for language in MANUAL_LANGUAGES]
+        expected += [f"share/man/{language}man1/{program}.1"
+                     for language in MANUAL_LANGUAGES for program in PROGRAMS]
         missing = [path for path in expected if not os.path.isfile(os.path.join(self.prefix, path))]
         if missing:
             raise StepFailed(f"not installed: {missing}")
-        if not os.access(os.path.join(self.prefix, "bin/ladomer"), os.X_OK):
-            raise StepFailed("bin/ladomer is not executable")
+        for program in PROGRAMS:
+            if not os.access(os.path.join(self.prefix, "bin", program), os.X_OK):
+                raise StepFailed(f"bin/{program} is not executable")
         for n in ICON_SIZES:
             size = png_size(os.path.join(self.share, f"icons/hicolor/{n}x{n}/apps/ladomer.png"))
             if size != (n, n):
@@ -100,13 +104,15 @@ class Installed:
         for folder, _, files in os.walk(os.path.join(self.share, "man")):
             manuals += [os.path.join(folder, name) for name in files]
         for manual in manuals:
-            result = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", manual],
+            result = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", manual],
                                     capture_output=True, text=True,
                                     env=dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80", MANROFFSEQ=""))
             if result.returncode != 0 or result.stderr:
                 raise StepFailed(f"man {os.path.relpath(manual, self.share)}:\n{result.stderr}")
-            if "ladomer" not in result.stdout:
-                raise StepFailed(f"{os.path.relpath(manual, self.share)} renders empty")
+            # Bold and underlined letters come as overstrikes: the letter stays.
+            shown = re.sub(".\b", "", result.stdout)
+            if os.path.basename(manual).removesuffix(".1") not in shown:
+                raise StepFailed(f"{os.path.relpath(manual, self.share)} does not show its program's name")
 
     def entry(self):
         """The menu entry, its icon and its AppStream description name each other."""

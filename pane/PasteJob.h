@@ -1,0 +1,74 @@
+#pragma once
+
+#include "pane/ClipboardReader.h"
+#include "pane/FormattedText.h"
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+// The part of a paste that may take long: reading another program's clipboard
+// and importing its rich text. It runs on a thread of its own while the window
+// goes on painting; the window's thread asks how far it got and takes the
+// result, or gives up on it.
+class PasteJob final
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Rich text longer than this is pasted as its plain text: the importer
+    // needs some tens of bytes of memory for every character of HTML.
+    static constexpr qsizetype maxImportChars = qsizetype(4) << 20;
+    // How long the import of so many characters of HTML may take before the
+    // plain text is pasted instead.
+    static Clock::duration importTime(qsizetype htmlChars);
+
+    struct Result
+    {
+        ClipboardReader::Content::Status status = ClipboardReader::Content::Status::Empty;
+        FormattedText text;
+        bool plainInstead = false; // rich text there was, but too large to import
+    };
+
+    // Reads the X11 clipboard.
+    static std::shared_ptr<PasteJob> startReading();
+    // Converts content already at hand (a clipboard this program or Qt read).
+    static std::shared_ptr<PasteJob> startConverting(QString html, QString text);
+    // The conversion alone, on the calling thread, without a time limit.
+    static Result convert(QString html, QString text);
+
+    bool finished() const;
+    // The import has run past its time; plainText() is what to paste instead.
+    bool importOverdue() const;
+    // Rethrows what the thread failed with, if anything.
+    Result take();
+    FormattedText plainText() const;
+    // Tells the thread to stop as soon as it can; its result is dropped.
+    void cancel();
+
+    // Whether a thread of some job is still running, finishing work nobody waits for.
+    static bool anyRunning();
+
+    PasteJob(const PasteJob &) = delete;
+    PasteJob &operator=(const PasteJob &) = delete;
+    ~PasteJob() = default;
+
+private:
+    PasteJob() = default;
+    static void start(const std::shared_ptr<PasteJob> &job, std::function<void(PasteJob &)> work);
+    void run(QString html, QString text);
+
+    mutable std::mutex m_mutex;
+    std::atomic<bool> m_cancel{false};
+    bool m_finished = false;
+    bool m_importing = false;
+    Clock::time_point m_importDeadline;
+    FormattedText m_plain;
+    Result m_result;
+    std::exception_ptr m_error;
+};
