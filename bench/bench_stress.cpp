@@ -68,6 +68,7 @@ struct Tally
     int inDictionary = 0;
     int guessed = 0;
     int none = 0;
+    int amongCandidates = 0; // the marked vowel is one of the candidates, for the metre to choose
     std::map<StressSource, std::pair<int, int>> bySource; // right, all
 };
 
@@ -109,6 +110,12 @@ bool measureAccuracy(const QString &path)
                     ++tally.none;
                     continue;
                 }
+                for (const StressCandidate &candidate : word.candidates) {
+                    if (candidate.vowel == gold) {
+                        ++tally.amongCandidates;
+                        break;
+                    }
+                }
                 const StressCandidate &first = word.candidates.front();
                 tally.guessed += first.source == StressSource::Rule ? 1 : 0;
                 const bool right = first.vowel == gold;
@@ -127,6 +134,7 @@ bool measureAccuracy(const QString &path)
     for (const auto &[source, counts] : tally.bySource)
         std::printf("  first candidate from %-12s %6d words, %.1f %% right\n", sourceName(source),
                     counts.second, 100.0 * counts.first / counts.second);
+    std::printf("the marked vowel among the candidates: %.1f %%\n", 100 * tally.amongCandidates / words);
     Bench::printGoal("stress accuracy, first candidate (share)", tally.right / words, 0.93,
                      Bench::Better::Higher);
     return true;
@@ -181,10 +189,10 @@ int main(int argc, char *argv[])
     const QStringList lines = verse.split(u'\n');
 
     // One plain pass over the text: every line split off and its vowels counted.
-    int vowels = 0;
+    volatile int vowels = 0; // kept, so that the pass is not optimised away
     const double plain = Bench::medianSeconds(5, [] {}, [&] {
         for (const QString &line : verse.split(u'\n'))
-            vowels += CountSyllables(line);
+            vowels = vowels + CountSyllables(line);
     });
     // The first pass meets every word for the first time (espeak-ng starts
     // and reads the words the dictionary lacks); later passes find its
@@ -203,10 +211,9 @@ int main(int argc, char *argv[])
         for (const QString &line : lines)
             words += int(analyseLine(line).words.size());
     });
-    std::printf("onegin.txt: %lld lines, %d vowels, %d of its words with a stress; plain pass %.2f ms, "
-                "first stress pass %.1f ms, later passes %.1f ms\n",
-                static_cast<long long>(lines.size()), vowels / 5, stressed, plain * 1e3,
-                firstPass * 1e3, pass * 1e3);
+    std::printf("onegin.txt: %lld lines, %d of its words with a stress; plain pass (lines split, "
+                "vowels counted) %.2f ms, first stress pass %.1f ms, later passes %.1f ms\n",
+                static_cast<long long>(lines.size()), stressed, plain * 1e3, firstPass * 1e3, pass * 1e3);
     Bench::printGoal("stress of all onegin.txt, first pass (ms)", firstPass * 1e3, 100.0);
     std::printf("ratio of the first stress pass to the plain pass: %.1f; later passes: %.1f\n",
                 firstPass / plain, pass / plain);
