@@ -152,6 +152,7 @@ RhymeKey rhymeKey(QStringView word, int vowel, QStringView after)
                 sounds.back() = sounds.back().toUpper();
             }
             if (i == stressedAt) {
+                key.written = c;
                 stressedSound = int(sounds.size());
                 sounds += stressedVowel(c, previous);
             } else {
@@ -238,15 +239,18 @@ double rhymeDistance(const RhymeKey &a, const RhymeKey &b)
     const QChar vb = b.sound[0];
     if (va != vb) {
         const bool close = (va == u'и' && vb == u'ы') || (va == u'ы' && vb == u'и');
-        if (!close)
+        // ё and е: the е of a text that spells no ё, or an old rhyme (утомлённый / блаженный).
+        const bool yo = (a.written == u'ё' && b.written == u'е') || (a.written == u'е' && b.written == u'ё');
+        if (!close && !yo)
             return never;
-        distance += 0.3;
+        distance += close ? 0.2 : 0.25;
     }
     const QStringView ta = QStringView(a.sound).mid(1);
     const QStringView tb = QStringView(b.sound).mid(1);
-    // An open stressed end never answers a closed one: дно́ / до́м.
+    // An open stressed end never answers a closed one (дно́ / до́м), but
+    // for a final й (стихи́ / стихи́й).
     if (ta.isEmpty() != tb.isEmpty())
-        return never;
+        return (ta.isEmpty() ? tb : ta) == u"й" ? distance + 0.25 : never;
     if (ta.isEmpty() && tb.isEmpty()) {
         // An open stressed end rhymes by the sound before it: рука́ / река́.
         distance += supportDistance(a.support, b.support);
@@ -291,6 +295,7 @@ QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance)
     std::vector<int> group(static_cast<size_t>(n));
     std::vector<int> members;
     std::vector<int> last; // each group's latest line
+    std::vector<bool> continued(static_cast<size_t>(n), false); // went on with a finished pair two lines back
     for (int i = 0; i < n; ++i) {
         int best = -1;
         double bestDistance = tolerance;
@@ -306,10 +311,21 @@ QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance)
                 bestDistance = d;
             }
         }
-        if (best >= 0) {
-            group[size_t(i)] = group[size_t(best)];
-            ++members[size_t(group[size_t(i)])];
-            last[size_t(group[size_t(i)])] = i;
+        if (best >= 0 && best == i - 1 && continued[size_t(best)]) {
+            // ABAB then CC: the line before did not go on with the old pair
+            // but starts a new one with this line.
+            const int old = group[size_t(best)];
+            --members[size_t(old)];
+            last[size_t(old)] = i - 3;
+            group[size_t(best)] = group[size_t(i)] = int(members.size());
+            members.push_back(2);
+            last.push_back(i);
+        } else if (best >= 0) {
+            const int g = group[size_t(best)];
+            continued[size_t(i)] = members[size_t(g)] >= 2 && i - last[size_t(g)] == 2;
+            group[size_t(i)] = g;
+            ++members[size_t(g)];
+            last[size_t(g)] = i;
         } else {
             group[size_t(i)] = int(members.size());
             members.push_back(1);

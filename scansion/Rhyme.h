@@ -16,6 +16,7 @@ struct RhymeKey
     QChar support;        // the sound before the stressed vowel, null at a word's start
     QString sound;        // the stressed vowel and all after it
     int afterStress = -1; // syllables after the stressed one; -1 where the line has no stress
+    QChar written;        // the stressed vowel's letter
 
     bool isValid() const { return afterStress >= 0 && !sound.isEmpty(); }
 };

@@ -75,7 +75,7 @@ RhymeKey lineRhyme(const LineScan &line, const LineVerdict &verdict)
 
 namespace {
 
-// Another reading of a line's last stressed word: on the nearest strong place.
+// Another reading of a line's last stressed word.
 struct FinalAlternative
 {
     size_t word = 0; // index into the reading's words
@@ -83,37 +83,52 @@ struct FinalAlternative
     RhymeKey key;
 };
 
-// The last stress of a classical line never breaks the metre in verse; where
-// the dictionary's only reading of the last word does, the word may be a
-// homograph the dictionary keeps one reading of (сло́ва / слова́).
-FinalAlternative finalAlternative(const LineWords &words, const LineReading &reading, Metre metre)
+// Other readings of a line's last stressed word that its rhyme may choose
+// among. The last stress of a classical line never breaks the metre in verse:
+// where the dictionary's reading does, the word may be a homograph it keeps one
+// reading of (сло́ва / слова́), and the nearest strong place is the other.
+// Elsewhere the word's other candidates, or any vowel of a guessed word.
+std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const LineReading &reading, Metre metre)
 {
-    FinalAlternative alternative;
-    if (reading.lastStress < 0
-        || std::find(reading.off.begin(), reading.off.end(), reading.lastStress) == reading.off.end())
-        return alternative;
+    std::vector<FinalAlternative> alternatives;
+    if (reading.lastStress < 0)
+        return alternatives;
     for (size_t i = 0; i < reading.words.size(); ++i) {
         const ResolvedWord &r = reading.words[i];
         const Word &word = words.words[size_t(r.word)];
         if (r.stress < 0 || word.firstSyllable + r.stress != reading.lastStress)
             continue;
-        if (r.source == StressSource::Poet || r.source == StressSource::Yo || word.syllables() < 2)
-            return alternative;
-        for (int distance = 1; distance < word.syllables() && alternative.vowel < 0; ++distance)
-            for (const int vowel : {r.stress + distance, r.stress - distance})
-                if (alternative.vowel < 0 && vowel >= 0 && vowel < word.syllables()
-                    && isStrong(metre, word.firstSyllable + vowel))
-                    alternative.vowel = vowel;
-        if (alternative.vowel < 0)
-            return alternative;
-        alternative.word = i;
+        if (word.syllables() < 2 || word.candidates.empty() || word.candidates.front().source == StressSource::Poet
+            || word.candidates.front().source == StressSource::Yo)
+            return alternatives;
+        std::vector<int> vowels;
+        const bool classical = isStrong(metre, 0) || isStrong(metre, 1) || isStrong(metre, 2);
+        if (classical) {
+            if (std::find(reading.off.begin(), reading.off.end(), reading.lastStress) == reading.off.end())
+                return alternatives;
+            for (int distance = 1; distance < word.syllables() && vowels.empty(); ++distance)
+                for (const int vowel : {r.stress + distance, r.stress - distance})
+                    if (vowels.empty() && vowel >= 0 && vowel < word.syllables()
+                        && isStrong(metre, word.firstSyllable + vowel))
+                        vowels.push_back(vowel);
+        } else {
+            const bool guessed = std::all_of(word.candidates.begin(), word.candidates.end(),
+                                             [](const StressCandidate &c) { return c.source == StressSource::Rule; });
+            for (int vowel = 0; vowel < word.syllables(); ++vowel) {
+                const bool known = std::any_of(word.candidates.begin(), word.candidates.end(),
+                                               [vowel](const StressCandidate &c) { return c.vowel == vowel; });
+                if (vowel != r.stress && (guessed || known))
+                    vowels.push_back(vowel);
+            }
+        }
         QString after;
         for (size_t k = size_t(r.word) + 1; k < words.words.size(); ++k)
             after += words.words[k].key;
-        alternative.key = rhymeKey(word.key, alternative.vowel, after);
-        return alternative;
+        for (const int vowel : vowels)
+            alternatives.push_back({i, vowel, rhymeKey(word.key, vowel, after)});
+        return alternatives;
     }
-    return alternative;
+    return alternatives;
 }
 
 void takeAlternative(LineReading &reading, const LineWords &words, const FinalAlternative &alternative, Metre metre)
@@ -130,7 +145,8 @@ void takeAlternative(LineReading &reading, const LineWords &words, const FinalAl
     reading.pattern[old] = QLatin1Char('-');
     reading.pattern[now] = QLatin1Char('/');
     reading.lastStress = reading.stress.back();
-    reading.feet = classicalFeet(metre, reading.lastStress);
+    if (isStrong(metre, now))
+        reading.feet = classicalFeet(metre, reading.lastStress);
 }
 
 } // namespace
@@ -148,34 +164,42 @@ StanzaScan scanStanza(const std::vector<const LineScan *> &lines, int firstLine)
     const size_t n = lines.size();
     std::vector<LineReading> readings;
     std::vector<RhymeKey> keys;
-    std::vector<FinalAlternative> alternatives;
+    std::vector<std::vector<FinalAlternative>> alternatives;
     readings.reserve(n);
     keys.reserve(n);
     alternatives.reserve(n);
     for (const LineScan *line : lines) {
         readings.push_back(readLine(line->words, stanza.metre));
         keys.push_back(rhymeOf(line->words, readings.back().words, readings.back().lastStress));
-        alternatives.push_back(finalAlternative(line->words, readings.back(), stanza.metre));
+        alternatives.push_back(finalAlternatives(line->words, readings.back(), stanza.metre));
     }
     // A broken last stress moves to the strong place where the word then
     // rhymes with a line nearby, read as it is or moved alike.
     for (size_t i = 0; i < n; ++i) {
-        if (!alternatives[i].key.isValid())
+        if (alternatives[i].empty())
             continue;
         const size_t from = i >= size_t(rhymeReach) ? i - size_t(rhymeReach) : 0;
         const size_t to = std::min(n, i + size_t(rhymeReach) + 1);
         bool rhymed = false;
-        bool movedRhymes = false;
-        for (size_t j = from; j < to && !rhymed; ++j) {
+        for (size_t j = from; j < to && !rhymed; ++j)
+            rhymed = j != i && rhymes(keys[i], keys[j]);
+        const FinalAlternative *taken = nullptr;
+        for (size_t j = from; j < to && !rhymed && !taken; ++j) {
             if (j == i)
                 continue;
-            rhymed = rhymes(keys[i], keys[j]);
-            movedRhymes = movedRhymes || rhymes(alternatives[i].key, keys[j])
-                          || (alternatives[j].key.isValid() && rhymes(alternatives[i].key, alternatives[j].key));
+            for (const FinalAlternative &mine : alternatives[i]) {
+                bool match = rhymes(mine.key, keys[j]);
+                for (const FinalAlternative &theirs : alternatives[j])
+                    match = match || rhymes(mine.key, theirs.key);
+                if (match) {
+                    taken = &mine;
+                    break;
+                }
+            }
         }
-        if (!rhymed && movedRhymes) {
-            takeAlternative(readings[i], lines[i]->words, alternatives[i], stanza.metre);
-            keys[i] = alternatives[i].key;
+        if (taken) {
+            takeAlternative(readings[i], lines[i]->words, *taken, stanza.metre);
+            keys[i] = taken->key;
         }
     }
 
