@@ -265,7 +265,7 @@ void TestRobustness::deepNestingIsFlattened()
 void TestRobustness::largeRichTextGoesInPlain()
 {
     // Rich text beyond what the importer is given, without a plain-text form.
-    const QStringList lines = oneginText(130000).split(QLatin1Char('\n'));
+    const QStringList lines = oneginText(200000).split(QLatin1Char('\n'));
     QString html;
     for (const QString &line : lines)
         html += line.isEmpty() ? QStringLiteral("<p><br></p>\n")

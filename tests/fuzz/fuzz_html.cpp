@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // What the importer is given nests within the limit: flattening it again drops nothing.
     const HtmlSanitizer::Result safe = HtmlSanitizer::flatten(html);
-    if (HtmlSanitizer::flatten(safe.html).flattened)
+    if (safe.parts.size() != 1 || HtmlSanitizer::flatten(safe.parts.front()).flattened)
         std::abort();
 
     // The rich text this program puts on the clipboard reads back as the same lines.
