@@ -46,8 +46,12 @@ void TForm1::openMenuBar()
 
 void TForm1::openContextMenuAtCaret()
 {
-    const QRect caret = RichEdit1->cursorRect();
-    PopupMenu1->popup(RichEdit1->viewport()->mapToGlobal(caret.bottomLeft()));
+    // A caret scrolled out of sight opens the menu at the nearest edge of the pane.
+    const QRect view = RichEdit1->viewport()->rect();
+    const QPoint caret = RichEdit1->cursorRect().bottomLeft();
+    const QPoint at(std::clamp(caret.x(), view.left(), view.right()),
+                    std::clamp(caret.y(), view.top(), view.bottom()));
+    PopupMenu1->popup(RichEdit1->viewport()->mapToGlobal(at));
 }
 
 void TForm1::zoomIn()

@@ -181,10 +181,10 @@ int main(int argc, char *argv[])
     const QStringList lines = verse.split(u'\n');
 
     // One plain pass over the text: every line split off and its vowels counted.
-    int vowels = 0;
+    volatile int vowels = 0; // kept, so that the pass is not optimised away
     const double plain = Bench::medianSeconds(5, [] {}, [&] {
         for (const QString &line : verse.split(u'\n'))
-            vowels += CountSyllables(line);
+            vowels = vowels + CountSyllables(line);
     });
     // The first pass meets every word for the first time (espeak-ng starts
     // and reads the words the dictionary lacks); later passes find its
@@ -203,10 +203,9 @@ int main(int argc, char *argv[])
         for (const QString &line : lines)
             words += int(analyseLine(line).words.size());
     });
-    std::printf("onegin.txt: %lld lines, %d vowels, %d of its words with a stress; plain pass %.2f ms, "
-                "first stress pass %.1f ms, later passes %.1f ms\n",
-                static_cast<long long>(lines.size()), vowels / 5, stressed, plain * 1e3,
-                firstPass * 1e3, pass * 1e3);
+    std::printf("onegin.txt: %lld lines, %d of its words with a stress; plain pass (lines split, "
+                "vowels counted) %.2f ms, first stress pass %.1f ms, later passes %.1f ms\n",
+                static_cast<long long>(lines.size()), stressed, plain * 1e3, firstPass * 1e3, pass * 1e3);
     Bench::printGoal("stress of all onegin.txt, first pass (ms)", firstPass * 1e3, 100.0);
     std::printf("ratio of the first stress pass to the plain pass: %.1f; later passes: %.1f\n",
                 firstPass / plain, pass / plain);

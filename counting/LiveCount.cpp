@@ -3,6 +3,7 @@
 #include "pane/Pane.h"
 #include "counting/Syllables.h"
 
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -30,17 +31,28 @@ void updateCounts(const QTextDocument &text, Pane &count, int first, int removed
     QTextDocument &target = *count.document();
     const int countBlocks = target.blockCount();
 
-    QString column;
+    QStringList counts;
+    counts.reserve(added);
     std::vector<QTextCharFormat> formats;
     formats.reserve(size_t(added));
     QTextBlock block = text.findBlockByNumber(first);
     for (int i = 0; i < added && block.isValid(); ++i, block = block.next()) {
-        if (i > 0)
-            column += QLatin1Char('\n');
-        column += countText(block.text());
+        counts << countText(block.text());
         formats.push_back(lineFormat(block));
     }
+    added = int(counts.size());
 
+    // Most keystrokes leave the counts as they are.
+    if (removed == added && first + removed <= countBlocks) {
+        bool same = true;
+        QTextBlock line = target.findBlockByNumber(first);
+        for (int i = 0; same && i < added; ++i, line = line.next())
+            same = line.text() == counts[i] && lineFormat(line) == formats[size_t(i)];
+        if (same)
+            return;
+    }
+
+    const QString column = counts.join(QLatin1Char('\n'));
     // The count pane's history is of no use (it is read-only) and would only grow.
     target.setUndoRedoEnabled(false);
     QTextCursor cursor(&target);
@@ -50,21 +62,37 @@ void updateCounts(const QTextDocument &text, Pane &count, int first, int removed
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(QString(reach - countBlocks, QLatin1Char('\n')));
     }
-    const QTextBlock from = target.findBlockByNumber(first);
-    cursor.setPosition(from.position());
-    if (removed > 0) {
-        const QTextBlock to = target.findBlockByNumber(first + removed - 1);
-        cursor.setPosition(to.position() + to.length() - 1, QTextCursor::KeepAnchor);
-        cursor.insertText(column);
+    // The lines are replaced with the break before them (or after them, on the
+    // first line), so that the pane lays out the new lines afresh: rewriting
+    // one line in place would have it measure every line of a long pane again
+    // whenever the widest count gets narrower.
+    const auto endOf = [&](int index) {
+        const QTextBlock found = target.findBlockByNumber(index);
+        return found.position() + found.length() - 1;
+    };
+    if (first > 0) {
+        cursor.setPosition(endOf(first - 1));
+        if (removed > 0)
+            cursor.setPosition(endOf(first + removed - 1), QTextCursor::KeepAnchor);
+        cursor.insertText(QLatin1Char('\n') + column);
     } else {
-        cursor.insertText(column + QLatin1Char('\n'));
+        cursor.setPosition(0);
+        const QTextBlock after = target.findBlockByNumber(removed);
+        if (removed > 0 && !after.isValid()) {
+            cursor.setPosition(endOf(removed - 1), QTextCursor::KeepAnchor);
+            cursor.insertText(column);
+        } else {
+            if (removed > 0)
+                cursor.setPosition(after.position(), QTextCursor::KeepAnchor);
+            cursor.insertText(column + QLatin1Char('\n'));
+        }
     }
 
     QTextBlock line = target.findBlockByNumber(first);
     for (const QTextCharFormat &format : formats) {
         cursor.setPosition(line.position());
         cursor.setBlockCharFormat(format);
-        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.setPosition(line.position() + line.length() - 1, QTextCursor::KeepAnchor);
         cursor.setCharFormat(format);
         line = line.next();
     }

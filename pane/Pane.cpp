@@ -3,6 +3,7 @@
 #include "pane/ErrorReport.h"
 #include "pane/FormattedText.h"
 #include "pane/LineBreaks.h"
+#include "pane/LineHeights.h"
 #include "pane/PasteJob.h"
 #include "pane/SnapshotMimeData.h"
 
@@ -65,6 +66,10 @@ private:
 Pane::Pane(QWidget *parent)
     : QPlainTextEdit(parent)
 {
+    auto *document = new QTextDocument(this);
+    m_layout = new FollowingLayout(document);
+    document->setDocumentLayout(m_layout);
+    setDocument(document);
     setVerticalScrollBar(new TopLineBar(this));
     // Qt's own menu would bypass the program's commands; the first text pane
     // opens the program's menu itself.
@@ -237,6 +242,19 @@ void Pane::scrollToLine(int line, bool takeFocus)
         cursor = cursorAtLine(line);
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+void Pane::followLineHeightsOf(const Pane *leader)
+{
+    if (m_leaderConnection)
+        disconnect(m_leaderConnection);
+    m_layout->setLeader(leader ? leader->document() : nullptr);
+    if (leader) {
+        // A line of the leader that changes height moves every line below it.
+        m_leaderConnection = connect(leader->document(), &QTextDocument::contentsChanged, this,
+                                     [this] { viewport()->update(); });
+    }
+    viewport()->update();
 }
 
 void Pane::setWheelTarget(QWidget *target)

@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 
+class FollowingLayout;
 #include <memory>
 
 class FormattedText;
@@ -52,6 +53,11 @@ public:
     // for L equal to the line count), scrolling only as far as needed. The text and
     // the undo history stay as they are. An L above the line count changes nothing.
     void scrollToLine(int line, bool takeFocus = true);
+
+    // Makes each line exactly as high as the same line of the leader wherever
+    // that line has formats of its own (a count beside its verse line), or
+    // frees the pane again for nullptr. The leader must outlive the link or end it.
+    void followLineHeightsOf(const Pane *leader);
 
     // Where the mouse wheel over this pane goes instead of scrolling the pane alone.
     void setWheelTarget(QWidget *target);
@@ -105,6 +111,8 @@ private:
     PasteOutcome insertPasted(const FormattedText &pasted, bool plainInstead, bool showCaret);
 
     QWidget *m_wheelTarget = nullptr;
+    FollowingLayout *m_layout = nullptr;
+    QMetaObject::Connection m_leaderConnection;
     bool m_pasting = false;
     bool m_pasteCancelled = false;
     int m_zoomDelta = 0; // a wheel's eighths of a degree not yet a whole notch

@@ -1,6 +1,8 @@
 #include "scansion/LiveScheme.h"
 
+#include "scansion/Parallel.h"
 #include "scansion/ScanCache.h"
+#include "scansion/Verdict.h"
 
 #include <algorithm>
 
@@ -59,6 +61,8 @@ LiveScheme::Change LiveScheme::replaceLines(int first, int removed, const QStrin
     const int delta = added - removed;
 
     // 1. The lines' own scans.
+    if (added > 64)
+        m_cache.scanAll(inserted);
     for (int i = first; i < first + removed; ++i)
         countWidth(*m_lines[size_t(i)], -1);
     std::vector<std::shared_ptr<const LineScan>> scans;
@@ -95,19 +99,23 @@ LiveScheme::Change LiveScheme::replaceLines(int first, int removed, const QStrin
 
     // 3. The region split again at its blank lines, each stanza decided anew.
     std::vector<Stanza> decided;
-    std::vector<const LineScan *> lines;
+    std::vector<std::vector<const LineScan *>> lines;
+    std::vector<const LineScan *> current;
     for (int i = regionStart; i <= regionEnd; ++i) {
         const bool blank = i == regionEnd || m_lines[size_t(i)]->blank;
         if (!blank) {
-            lines.push_back(m_lines[size_t(i)].get());
+            current.push_back(m_lines[size_t(i)].get());
             continue;
         }
-        if (!lines.empty()) {
-            const int start = i - int(lines.size());
-            decided.push_back({start, int(lines.size()), scanStanza(lines, start)});
-            lines.clear();
+        if (!current.empty()) {
+            decided.push_back({i - int(current.size()), int(current.size()), {}});
+            lines.push_back(std::move(current));
+            current.clear();
         }
     }
+    forEachInParallel(int(decided.size()), [&](int s) {
+        decided[size_t(s)].scan = scanStanza(lines[size_t(s)], decided[size_t(s)].first);
+    });
     m_stanzas.insert(next, std::make_move_iterator(decided.begin()),
                      std::make_move_iterator(decided.end()));
 
@@ -147,6 +155,21 @@ TextScan LiveScheme::textScan() const
         }
     }
     return summarise(std::move(stanzas));
+}
+
+} // namespace scansion
+
+namespace scansion {
+
+QString LiveScheme::verdictLine() const
+{
+    TextVerdict metre;
+    VerdictWriter writer;
+    for (const Stanza &stanza : m_stanzas) {
+        metre.add(stanza.scan);
+        writer.add(stanza.scan, stanza.first);
+    }
+    return writer.line(metre.metre(), metre.feet(), metre.variableFeet());
 }
 
 } // namespace scansion

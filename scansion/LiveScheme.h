@@ -43,6 +43,8 @@ public:
 
     // The whole text's verdict, line numbers as they stand now.
     TextScan textScan() const;
+    // The same as verdictLine(textScan()), without copying the stanzas.
+    QString verdictLine() const;
 
 private:
     struct Stanza

@@ -23,8 +23,9 @@ struct WordPlan
     Kind kind = Kind::Unknown;
     bool function = false;
     // Distinct stressed vowels, most trusted first.
-    std::array<StressCandidate, 4> options;
+    std::array<StressCandidate, 8> options;
     int optionCount = 0;
+    int known = 0; // options from the word's own candidates; the rest are the metre's
 };
 
 struct LinePlan
@@ -50,6 +51,23 @@ void collectOptions(const Word &word, WordPlan &plan)
             seen = seen || plan.options[size_t(i)].vowel == c.vowel;
         if (!seen && plan.optionCount < int(plan.options.size()))
             plan.options[size_t(plan.optionCount++)] = c;
+    }
+    plan.known = plan.optionCount;
+    // A word the dictionary lacks has only a guess: the metre may place its
+    // stress elsewhere, nearest the guess first, then nearer the word's end.
+    const bool guessed = plan.optionCount > 0 && std::all_of(plan.options.begin(), plan.options.begin() + plan.optionCount,
+                                                              [](const StressCandidate &c) { return c.source == StressSource::Rule; });
+    if (!guessed || word.syllables() < 2)
+        return;
+    const int guess = plan.options[0].vowel;
+    for (int distance = 1; distance < word.syllables(); ++distance) {
+        for (const int vowel : {guess + distance, guess - distance}) {
+            bool seen = vowel < 0 || vowel >= word.syllables();
+            for (int i = 0; i < plan.optionCount && !seen; ++i)
+                seen = plan.options[size_t(i)].vowel == vowel;
+            if (!seen && plan.optionCount < int(plan.options.size()))
+                plan.options[size_t(plan.optionCount++)] = {vowel, StressSource::Metre};
+        }
     }
 }
 
@@ -197,7 +215,12 @@ LineReading readClassical(const LinePlan &plan, Metre metre)
         reading.bound += counts ? 1 : 0;
         if (deviates && counts)
             reading.off.push_back(s);
-        resolve(reading, w, chosen, fitting > 0 && fitting < w.optionCount);
+        // The metre decides where it told the word's own readings apart.
+        bool knownFit = false;
+        bool knownOff = false;
+        for (int i = 0; i < w.known; ++i)
+            (strong(w.first + w.options[size_t(i)].vowel) ? knownFit : knownOff) = true;
+        resolve(reading, w, chosen, chosen > 0 || (knownFit && knownOff));
     }
     finish(reading, plan.syllables);
     if (reading.lastStress >= o) {
@@ -271,7 +294,7 @@ LineReading readAccentual(const LinePlan &plan, int maxGap)
                 break;
             case WordPlan::Kind::Fixed:
                 for (int i = 0; i < w.optionCount; ++i)
-                    step(i, i > 0 ? untrusted : 0);
+                    step(i, i == 0 ? 0 : i < w.known ? untrusted : 2 * untrusted);
                 break;
             }
         }
@@ -298,7 +321,7 @@ LineReading readAccentual(const LinePlan &plan, int maxGap)
             if (broke[k])
                 reading.off.push_back(s);
         }
-        resolve(reading, w, option, w.kind == WordPlan::Kind::Fixed && w.optionCount > 1 && option > 0);
+        resolve(reading, w, option, w.kind == WordPlan::Kind::Fixed && option > 0);
     }
     finish(reading, plan.syllables);
     reading.feet = int(reading.stress.size());
@@ -332,6 +355,16 @@ LineReading readLine(const LineWords &words, Metre metre)
         reading.words = std::move(all);
     }
     return reading;
+}
+
+bool isStrong(Metre metre, int syllable)
+{
+    return isClassical(metre) && syllable >= offset(metre) && (syllable - offset(metre)) % period(metre) == 0;
+}
+
+int classicalFeet(Metre metre, int lastStress)
+{
+    return isClassical(metre) && lastStress >= offset(metre) ? (lastStress - offset(metre)) / period(metre) + 1 : 0;
 }
 
 Clausula clausulaOf(int syllables, int lastStress)

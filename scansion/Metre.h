@@ -29,6 +29,12 @@ struct LineReading
 // syllables; one to three), None by each word's most trusted stress.
 LineReading readLine(const LineWords &words, Metre metre);
 
+// Whether a syllable is a strong place of a classical metre (false for the others).
+bool isStrong(Metre metre, int syllable);
+
+// The feet of a classical line whose last stress falls on lastStress.
+int classicalFeet(Metre metre, int lastStress);
+
 // The clausula of a line whose last stress falls on lastStress.
 Clausula clausulaOf(int syllables, int lastStress);
 

@@ -144,12 +144,15 @@ RhymeKey rhymeKey(QStringView word, int vowel, QStringView after)
         const QChar c = spelled[i];
         const bool startOfGlide = previous.isNull() || isVowel(previous) || previous == u'ь' || previous == u'ъ';
         if (isVowel(c)) {
-            if ((isIotated(c) && startOfGlide) || (c == u'и' && (previous == u'ь' || previous == u'ъ'))) {
+            // я, е, ё, ю start with the glide after a vowel, a sign or at the
+            // word's start; и after a vowel or a sign (твои́, соловьи́).
+            if ((isIotated(c) && startOfGlide) || (c == u'и' && startOfGlide && !previous.isNull())) {
                 sounds += u'й';
             } else if ((isIotated(c) || c == u'и') && !sounds.isEmpty() && softens(previous)) {
                 sounds.back() = sounds.back().toUpper();
             }
             if (i == stressedAt) {
+                key.written = c;
                 stressedSound = int(sounds.size());
                 sounds += stressedVowel(c, previous);
             } else {
@@ -163,6 +166,10 @@ RhymeKey rhymeKey(QStringView word, int vowel, QStringView after)
         }
         previous = c;
     }
+    // A doubled consonant sounds as one: тонна, масса.
+    for (int i = int(sounds.size()) - 1; i > stressedSound + 1; --i)
+        if (sounds[i] == sounds[i - 1] && !isReduced(sounds[i]))
+            sounds.remove(i, 1);
     // Voiced consonants lose their voice at the end and before a voiceless one.
     for (int i = int(sounds.size()) - 1; i > stressedSound; --i) {
         if (isReduced(sounds[i]))
@@ -190,10 +197,26 @@ double substitution(QChar a, QChar b)
     if (isReduced(a) != isReduced(b))
         return never;
     if (isReduced(a))
-        return 0.3;
+        return 0.25;
     if (a.toLower() == b.toLower() || devoiced(a).toLower() == devoiced(b).toLower())
         return 0.25;
     return 0.75;
+}
+
+// The sound before an open stressed end: the same, or one softer or voiced (мольба́ / толпа́),
+// or a soft one against the glide (меня́ / я), comes close.
+double supportDistance(QChar a, QChar b)
+{
+    if (a == b)
+        return 0;
+    if (a.isNull() || b.isNull())
+        return 1.0;
+    if (a.toLower() == b.toLower() || devoiced(a) == devoiced(b))
+        return 0.25;
+    const auto soft = [](QChar c) { return c.isUpper() || c == u'ч' || c == u'щ'; };
+    if ((a == u'й' && soft(b)) || (soft(a) && b == u'й'))
+        return 0.5;
+    return 1.0;
 }
 
 double gap(QChar c, bool atEnd)
@@ -216,19 +239,21 @@ double rhymeDistance(const RhymeKey &a, const RhymeKey &b)
     const QChar vb = b.sound[0];
     if (va != vb) {
         const bool close = (va == u'и' && vb == u'ы') || (va == u'ы' && vb == u'и');
-        if (!close)
+        // ё and е: the е of a text that spells no ё, or an old rhyme (утомлённый / блаженный).
+        const bool yo = (a.written == u'ё' && b.written == u'е') || (a.written == u'е' && b.written == u'ё');
+        if (!close && !yo)
             return never;
-        distance += 0.3;
+        distance += close ? 0.2 : 0.25;
     }
     const QStringView ta = QStringView(a.sound).mid(1);
     const QStringView tb = QStringView(b.sound).mid(1);
-    // An open stressed end never answers a closed one: дно́ / до́м.
+    // An open stressed end never answers a closed one (дно́ / до́м), but
+    // for a final й (стихи́ / стихи́й).
     if (ta.isEmpty() != tb.isEmpty())
-        return never;
+        return (ta.isEmpty() ? tb : ta) == u"й" ? distance + 0.25 : never;
     if (ta.isEmpty() && tb.isEmpty()) {
         // An open stressed end rhymes by the sound before it: рука́ / река́.
-        if (a.support != b.support)
-            distance += a.support.toLower() == b.support.toLower() ? 0.25 : 1.0;
+        distance += supportDistance(a.support, b.support);
         return distance;
     }
     // Weighted edit distance over the sounds after the stressed vowel.
@@ -265,26 +290,49 @@ QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance)
 {
     // Rhymes answer each other within a few lines; looking no further keeps a
     // stanza of thousands of lines linear.
-    constexpr int reach = 12;
+    const int reach = rhymeReach;
     const int n = int(keys.size());
     std::vector<int> group(static_cast<size_t>(n));
     std::vector<int> members;
+    std::vector<int> last; // each group's latest line
+    std::vector<bool> continued(static_cast<size_t>(n), false); // went on with a finished pair lines back
+    std::vector<int> before(static_cast<size_t>(n), -1);         // that pair's latest line before it
     for (int i = 0; i < n; ++i) {
         int best = -1;
         double bestDistance = tolerance;
         for (int j = i - 1; j >= 0 && j >= i - reach; --j) {
+            // A finished pair takes a third line only close by (AAA, ABAB);
+            // further on the same sound starts a new pair (Onegin's dd … gg).
+            const int g = group[size_t(j)];
+            if (members[size_t(g)] >= 2 && i - last[size_t(g)] > 3)
+                continue;
             const double d = rhymeDistance(keys[size_t(i)], keys[size_t(j)]);
             if (d <= bestDistance && (best < 0 || d < bestDistance)) {
                 best = j;
                 bestDistance = d;
             }
         }
-        if (best >= 0) {
-            group[size_t(i)] = group[size_t(best)];
-            ++members[size_t(group[size_t(i)])];
+        if (best >= 0 && continued[size_t(best)] && (i - best == 1 || i - best == 3)) {
+            // ABAB then CC, or CCdd then EffE: the line did not go on with the
+            // old pair but starts a new one with this line.
+            const int old = group[size_t(best)];
+            --members[size_t(old)];
+            last[size_t(old)] = before[size_t(best)];
+            continued[size_t(best)] = false;
+            group[size_t(best)] = group[size_t(i)] = int(members.size());
+            members.push_back(2);
+            last.push_back(i);
+        } else if (best >= 0) {
+            const int g = group[size_t(best)];
+            continued[size_t(i)] = members[size_t(g)] >= 2 && i - last[size_t(g)] >= 2;
+            before[size_t(i)] = last[size_t(g)];
+            group[size_t(i)] = g;
+            ++members[size_t(g)];
+            last[size_t(g)] = i;
         } else {
             group[size_t(i)] = int(members.size());
             members.push_back(1);
+            last.push_back(i);
         }
     }
     std::vector<int> letter(members.size(), -1);

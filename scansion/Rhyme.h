@@ -16,6 +16,7 @@ struct RhymeKey
     QChar support;        // the sound before the stressed vowel, null at a word's start
     QString sound;        // the stressed vowel and all after it
     int afterStress = -1; // syllables after the stressed one; -1 where the line has no stress
+    QChar written;        // the stressed vowel's letter
 
     bool isValid() const { return afterStress >= 0 && !sound.isEmpty(); }
 };
@@ -34,6 +35,9 @@ double rhymeDistance(const RhymeKey &a, const RhymeKey &b);
 double defaultRhymeTolerance();
 
 bool rhymes(const RhymeKey &a, const RhymeKey &b, double tolerance = defaultRhymeTolerance());
+
+// How far a stanza's lines may stand apart and still rhyme.
+constexpr int rhymeReach = 12;
 
 // A stanza's rhyme letters, one a line: lines that rhyme share a letter, upper
 // case for feminine and longer clausulas, lower case for masculine; '-' for a

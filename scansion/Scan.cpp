@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 namespace scansion {
 
 const char *metreName(Metre metre)
@@ -71,6 +73,88 @@ RhymeKey lineRhyme(const LineScan &line, const LineVerdict &verdict)
     return rhymeOf(line.words, verdict.words, verdict.stress.empty() ? -1 : verdict.stress.back());
 }
 
+namespace {
+
+// Another reading of a line's last stressed word.
+struct FinalAlternative
+{
+    size_t word = 0; // index into the reading's words
+    int vowel = -1;
+    RhymeKey key;
+};
+
+// Other readings of a line's last stressed word that its rhyme may choose
+// among. The last stress of a classical line never breaks the metre in verse:
+// where the dictionary's reading does, the word may be a homograph it keeps one
+// reading of (сло́ва / слова́), and the nearest strong place is the other.
+// Elsewhere the word's other candidates, or any vowel of a guessed word.
+std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const LineReading &reading, Metre metre)
+{
+    std::vector<FinalAlternative> alternatives;
+    if (reading.lastStress < 0)
+        return alternatives;
+    for (size_t i = 0; i < reading.words.size(); ++i) {
+        const ResolvedWord &r = reading.words[i];
+        const Word &word = words.words[size_t(r.word)];
+        if (r.stress < 0 || word.firstSyllable + r.stress != reading.lastStress)
+            continue;
+        if (word.syllables() < 2 || word.candidates.empty() || word.candidates.front().source == StressSource::Poet
+            || word.candidates.front().source == StressSource::Yo)
+            return alternatives;
+        std::vector<int> vowels;
+        const bool classical = isStrong(metre, 0) || isStrong(metre, 1) || isStrong(metre, 2);
+        if (classical) {
+            // The word's other readings on strong places (о́блака / облака́), and
+            // the nearest strong place where the metre breaks.
+            for (const StressCandidate &c : word.candidates)
+                if (c.vowel != r.stress && isStrong(metre, word.firstSyllable + c.vowel)
+                    && std::find(vowels.begin(), vowels.end(), c.vowel) == vowels.end())
+                    vowels.push_back(c.vowel);
+            for (int distance = 1; distance < word.syllables(); ++distance)
+                for (const int vowel : {r.stress + distance, r.stress - distance})
+                    if (vowel >= 0 && vowel < word.syllables() && isStrong(metre, word.firstSyllable + vowel)
+                        && std::find(vowels.begin(), vowels.end(), vowel) == vowels.end())
+                        vowels.push_back(vowel);
+        } else {
+            const bool guessed = std::all_of(word.candidates.begin(), word.candidates.end(),
+                                             [](const StressCandidate &c) { return c.source == StressSource::Rule; });
+            for (int vowel = 0; vowel < word.syllables(); ++vowel) {
+                const bool known = std::any_of(word.candidates.begin(), word.candidates.end(),
+                                               [vowel](const StressCandidate &c) { return c.vowel == vowel; });
+                if (vowel != r.stress && (guessed || known))
+                    vowels.push_back(vowel);
+            }
+        }
+        QString after;
+        for (size_t k = size_t(r.word) + 1; k < words.words.size(); ++k)
+            after += words.words[k].key;
+        for (const int vowel : vowels)
+            alternatives.push_back({i, vowel, rhymeKey(word.key, vowel, after)});
+        return alternatives;
+    }
+    return alternatives;
+}
+
+void takeAlternative(LineReading &reading, const LineWords &words, const FinalAlternative &alternative, Metre metre)
+{
+    ResolvedWord &r = reading.words[alternative.word];
+    const int first = words.words[size_t(r.word)].firstSyllable;
+    const int old = first + r.stress;
+    const int now = first + alternative.vowel;
+    r.stress = alternative.vowel;
+    r.source = StressSource::Metre;
+    reading.off.erase(std::remove(reading.off.begin(), reading.off.end(), old), reading.off.end());
+    std::replace(reading.stress.begin(), reading.stress.end(), old, now);
+    std::sort(reading.stress.begin(), reading.stress.end());
+    reading.pattern[old] = QLatin1Char('-');
+    reading.pattern[now] = QLatin1Char('/');
+    reading.lastStress = reading.stress.back();
+    if (isStrong(metre, now))
+        reading.feet = classicalFeet(metre, reading.lastStress);
+}
+
+} // namespace
+
 StanzaScan scanStanza(const std::vector<const LineScan *> &lines, int firstLine)
 {
     StanzaScan stanza;
@@ -81,15 +165,55 @@ StanzaScan scanStanza(const std::vector<const LineScan *> &lines, int firstLine)
         words.push_back(&line->words);
     stanza.metre = chooseMetre(words);
 
+    const size_t n = lines.size();
+    std::vector<LineReading> readings;
     std::vector<RhymeKey> keys;
-    keys.reserve(lines.size());
+    std::vector<std::vector<FinalAlternative>> alternatives;
+    readings.reserve(n);
+    keys.reserve(n);
+    alternatives.reserve(n);
+    for (const LineScan *line : lines) {
+        readings.push_back(readLine(line->words, stanza.metre));
+        keys.push_back(rhymeOf(line->words, readings.back().words, readings.back().lastStress));
+        alternatives.push_back(finalAlternatives(line->words, readings.back(), stanza.metre));
+    }
+    // A broken last stress moves to the strong place where the word then
+    // rhymes with a line nearby, read as it is or moved alike.
+    for (size_t i = 0; i < n; ++i) {
+        if (alternatives[i].empty())
+            continue;
+        const size_t from = i >= size_t(rhymeReach) ? i - size_t(rhymeReach) : 0;
+        const size_t to = std::min(n, i + size_t(rhymeReach) + 1);
+        bool rhymed = false;
+        for (size_t j = from; j < to && !rhymed; ++j)
+            rhymed = j != i && rhymes(keys[i], keys[j]);
+        const FinalAlternative *taken = nullptr;
+        for (size_t j = from; j < to && !rhymed && !taken; ++j) {
+            if (j == i)
+                continue;
+            for (const FinalAlternative &mine : alternatives[i]) {
+                bool match = rhymes(mine.key, keys[j]);
+                for (const FinalAlternative &theirs : alternatives[j])
+                    match = match || rhymes(mine.key, theirs.key);
+                if (match) {
+                    taken = &mine;
+                    break;
+                }
+            }
+        }
+        if (taken) {
+            takeAlternative(readings[i], lines[i]->words, *taken, stanza.metre);
+            keys[i] = taken->key;
+        }
+    }
+
     std::vector<std::pair<int, int>> feet;
     int index = firstLine;
-    for (const LineScan *line : lines) {
-        LineReading reading = readLine(line->words, stanza.metre);
+    for (size_t i = 0; i < n; ++i) {
+        LineReading &reading = readings[i];
         LineVerdict verdict;
         verdict.line = index++;
-        verdict.syllables = line->words.syllables;
+        verdict.syllables = lines[i]->words.syllables;
         verdict.pattern = std::move(reading.pattern);
         verdict.stress = std::move(reading.stress);
         if (stanza.metre != Metre::None) {
@@ -99,7 +223,6 @@ StanzaScan scanStanza(const std::vector<const LineScan *> &lines, int firstLine)
             feet.emplace_back(verdict.feet, 1);
         }
         verdict.clausula = clausulaOf(verdict.syllables, reading.lastStress);
-        keys.push_back(rhymeOf(line->words, reading.words, reading.lastStress));
         verdict.words = std::move(reading.words);
         stanza.lines.push_back(std::move(verdict));
     }

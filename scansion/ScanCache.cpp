@@ -1,5 +1,11 @@
 #include "scansion/ScanCache.h"
 
+#include "scansion/Parallel.h"
+
+#include <QSet>
+
+#include <vector>
+
 namespace scansion {
 
 std::shared_ptr<const LineScan> ScanCache::scan(const QString &line)
@@ -8,6 +14,24 @@ std::shared_ptr<const LineScan> ScanCache::scan(const QString &line)
     if (it == m_lines.end())
         it = m_lines.insert(line, std::make_shared<const LineScan>(scanLine(line)));
     return it.value();
+}
+
+void ScanCache::scanAll(const QStringList &lines)
+{
+    std::vector<QString> missing;
+    QSet<QString> seen;
+    for (const QString &line : lines) {
+        if (m_lines.contains(line) || seen.contains(line))
+            continue;
+        seen.insert(line);
+        missing.push_back(line);
+    }
+    std::vector<std::shared_ptr<const LineScan>> scans(missing.size());
+    forEachInParallel(int(missing.size()), [&](int i) {
+        scans[size_t(i)] = std::make_shared<const LineScan>(scanLine(missing[size_t(i)]));
+    });
+    for (size_t i = 0; i < missing.size(); ++i)
+        m_lines.insert(missing[i], std::move(scans[i]));
 }
 
 void ScanCache::trim(qsizetype liveLines)

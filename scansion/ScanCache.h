@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -19,6 +20,8 @@ public:
     ScanCache &operator=(const ScanCache &) = delete;
 
     std::shared_ptr<const LineScan> scan(const QString &line);
+    // Scans the lines not held yet, on several threads when there are many.
+    void scanAll(const QStringList &lines);
 
     // Drops the scans nobody else holds once the cache has grown past twice the
     // lines that hold one (plus room for the lines being typed), so that typing

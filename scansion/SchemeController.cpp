@@ -131,7 +131,7 @@ QString SchemeController::verdict() const
 {
     if (!m_active || isScanning())
         return {};
-    return scansion::verdictLine(m_scheme.textScan());
+    return m_scheme.verdictLine();
 }
 
 void SchemeController::scanSlice()
@@ -145,7 +145,7 @@ void SchemeController::scanSlice()
     QStringList chunk;
     while (block.isValid()) {
         chunk.clear();
-        for (int i = 0; i < 256 && block.isValid(); ++i, block = block.next())
+        for (int i = 0; i < 4096 && block.isValid(); ++i, block = block.next())
             chunk << block.text();
         m_scheme.replaceLines(m_scheme.lineCount(), 0, chunk);
         if (budget.elapsed() >= sliceBudgetMs)

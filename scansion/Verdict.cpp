@@ -68,48 +68,55 @@ QString metreWords(Metre metre, int feet, bool variableFeet)
     return noun + QStringLiteral(", %1-стопный").arg(feet);
 }
 
-QString verdictLine(const TextScan &text)
+void VerdictWriter::add(const StanzaScan &stanza, int firstLine)
 {
-    if (text.stanzas.empty())
+    if (m_stanzas++ < shownStanzas)
+        m_schemes << stanza.rhymeScheme;
+    for (const QChar letter : stanza.rhymeScheme)
+        m_rhymes = m_rhymes || letter != QLatin1Char('-');
+    for (size_t i = 0; i < stanza.lines.size(); ++i) {
+        if (stanza.lines[i].fits)
+            continue;
+        ++m_offCount;
+        if (int(m_off.size()) < shownOffLines)
+            m_off.push_back(firstLine + int(i) + 1);
+    }
+}
+
+QString VerdictWriter::line(Metre metre, int feet, bool variableFeet) const
+{
+    if (m_stanzas == 0)
         return {};
     QStringList sentences;
-    sentences << capitalised(metreWords(text.metre, text.feet, text.variableFeet));
+    sentences << capitalised(metreWords(metre, feet, variableFeet));
 
-    QStringList schemes;
-    bool rhymes = false;
-    std::vector<int> off;
-    int offCount = 0;
-    for (const StanzaScan &stanza : text.stanzas) {
-        if (int(schemes.size()) < shownStanzas)
-            schemes << stanza.rhymeScheme;
-        for (const QChar letter : stanza.rhymeScheme)
-            rhymes = rhymes || letter != QLatin1Char('-');
-        for (const LineVerdict &line : stanza.lines) {
-            if (line.fits)
-                continue;
-            ++offCount;
-            if (int(off.size()) < shownOffLines)
-                off.push_back(line.line + 1);
-        }
-    }
-    if (int(text.stanzas.size()) > shownStanzas)
+    QStringList schemes = m_schemes;
+    if (m_stanzas > shownStanzas)
         schemes << QStringLiteral("…");
-    sentences << (rhymes ? QStringLiteral("рифмовка: ") + schemes.join(QLatin1Char(' '))
-                         : QStringLiteral("рифм нет"));
+    sentences << (m_rhymes ? QStringLiteral("рифмовка: ") + schemes.join(QLatin1Char(' '))
+                           : QStringLiteral("рифм нет"));
 
-    if (offCount == 0) {
+    if (m_offCount == 0) {
         sentences << QStringLiteral("вне размера строк нет");
     } else {
         QStringList numbers;
-        for (const int n : off)
+        for (const int n : m_off)
             numbers << QString::number(n);
-        if (offCount > int(off.size()))
+        if (m_offCount > int(m_off.size()))
             numbers << QStringLiteral("…");
         sentences << QStringLiteral("вне размера %1 %2: %3")
-                         .arg(offCount)
-                         .arg(linesWord(offCount), numbers.join(QStringLiteral(", ")));
+                         .arg(m_offCount)
+                         .arg(linesWord(m_offCount), numbers.join(QStringLiteral(", ")));
     }
     return sentences.join(QStringLiteral("; ")) + QLatin1Char('.');
+}
+
+QString verdictLine(const TextScan &text)
+{
+    VerdictWriter writer;
+    for (const StanzaScan &stanza : text.stanzas)
+        writer.add(stanza, stanza.firstLine);
+    return writer.line(text.metre, text.feet, text.variableFeet);
 }
 
 QString schemeText(const LineVerdict &line)

@@ -3,12 +3,32 @@
 #include "scansion/Scan.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 namespace scansion {
 
 // The metre in a poet's words: "ямб, 4-стопный", "вольный ямб", "дольник",
 // "размер не определён" (lower case, to stand inside a sentence).
 QString metreWords(Metre metre, int feet, bool variableFeet);
+
+// The verdict written stanza by stanza, for a caller that holds its stanzas
+// elsewhere: the same line as verdictLine() gives.
+class VerdictWriter final
+{
+public:
+    // firstLine: where the stanza stands now, which its scan may no longer say.
+    void add(const StanzaScan &stanza, int firstLine);
+    QString line(Metre metre, int feet, bool variableFeet) const;
+
+private:
+    QStringList m_schemes;
+    int m_stanzas = 0;
+    bool m_rhymes = false;
+    std::vector<int> m_off;
+    int m_offCount = 0;
+};
 
 // The verdict on a whole text as one line for the information pane: the metre,
 // the rhyme scheme stanza by stanza, and the lines off the metre (counted, the

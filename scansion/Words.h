@@ -37,7 +37,10 @@ struct Word
     int length = 0;                  // characters in the line, marks included
     std::vector<int> vowelPositions; // where each vowel stands in the line
     int firstSyllable = 0;           // index of the word's first vowel within the line
-    bool functionWord = false;       // a one-syllable word usually unstressed (и, в, не...)
+    // A word usually unstressed: a one-syllable preposition, conjunction or
+    // particle (и, в, не...), or a part of a hyphenated compound that the
+    // dictionary stresses elsewhere (нибудь in кто-нибудь).
+    bool functionWord = false;
     bool hyphenated = false;         // joined by a hyphen to the word before it (кто-то)
     std::vector<StressCandidate> candidates; // most trusted first; empty without a vowel
 

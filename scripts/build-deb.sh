@@ -11,6 +11,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-build-deb}")
 
+# The package's version and the newest release software centres show are the
+# program's.
+package_version=$(dpkg-parsechangelog -S Version)
+program_version=$(sed -n 's/^project(ladomer VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+release=$(grep -m 1 -o '<release version="[^"]*"' packaging/io.github.ladomer.ladomer.metainfo.xml | cut -d'"' -f2)
+if [ "$package_version" != "$program_version" ] || [ "$release" != "$program_version" ]; then
+  echo "build-deb: CMakeLists.txt says version $program_version, debian/changelog $package_version," \
+       "the AppStream releases $release" >&2
+  exit 1
+fi
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/ladomer-deb.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 # The files git knows and new ones it does not ignore: the tree as committed

@@ -107,8 +107,15 @@ echo "== apt install ./ladomer.deb --no-install-recommends"
 in_root apt-get install -y -q --no-install-recommends /tmp/ladomer.deb >"$root/tmp/apt.log" 2>&1 \
   || { tail -n 30 "$root/tmp/apt.log"; exit 1; }
 grep -E '^(Setting up|Unpacking) ladomer' "$root/tmp/apt.log" | head -n 1
-if in_root ldd /usr/bin/ladomer | grep 'not found'; then exit 1; fi
-for file in /usr/share/applications/ladomer.desktop /usr/share/icons/hicolor/scalable/apps/ladomer.svg \
+for program in ladomer ladomer-scan; do
+  if in_root ldd /usr/bin/$program | grep 'not found'; then exit 1; fi
+done
+# The scanner needs no desktop: one line of Onegin, its stresses found.
+scanned=$(printf 'Мой дядя самых честных правил,\n' | in_root ladomer-scan)
+echo "ladomer-scan: $scanned" | head -n 1
+grep -q -- '-/-/-/-/-' <<<"$scanned" || { echo "check-deb-install: ladomer-scan did not scan the line" >&2; exit 1; }
+for file in /usr/share/man/man1/ladomer-scan.1.gz /usr/share/doc/ladomer/festvox-ru-NOTICE \
+            /usr/share/applications/ladomer.desktop /usr/share/icons/hicolor/scalable/apps/ladomer.svg \
             /usr/share/icons/hicolor/48x48/apps/ladomer.png /usr/share/metainfo/io.github.ladomer.ladomer.metainfo.xml; do
   [ -f "$root$file" ] || { echo "check-deb-install: $file is not installed" >&2; exit 1; }
 done

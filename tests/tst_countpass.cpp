@@ -33,6 +33,8 @@ private Q_SLOTS:
     void leavesPanesReadyToRead();
     void rebuildsCountPaneEachTime();
     void countCarriesTheLineFormat();
+    void countLinesStandBesideMixedSizes_data();
+    void countLinesStandBesideMixedSizes();
     void clipboardHoldsTheCountedVerse();
     void emptyTextPaneLeavesClipboardAndShowsNoNumber();
     void secondPairCountedOnlyInTwoWindowMode();
@@ -198,6 +200,54 @@ void TestCountPass::countCarriesTheLineFormat()
     };
     QCOMPARE(height(counts, 1), height(*text.document(), 1));
     QVERIFY(height(counts, 1) > height(counts, 2));
+}
+
+void TestCountPass::countLinesStandBesideMixedSizes_data()
+{
+    QTest::addColumn<QList<int>>("sizes"); // point sizes of the words of line 2; 0 is the pane's font
+    QTest::addColumn<bool>("twoWindows");
+
+    QTest::newRow("small first word, large words after it") << QList<int>{6, 24, 24} << false;
+    QTest::newRow("large first word, small words after it") << QList<int>{24, 6, 6} << false;
+    QTest::newRow("the pane's font first, one large word") << QList<int>{0, 0, 30} << false;
+    QTest::newRow("second pair: small first word, large after") << QList<int>{6, 24, 24} << true;
+}
+
+// Whatever sizes a verse line mixes, its count line is exactly as high, so that
+// no count below it drifts from its line.
+void TestCountPass::countLinesStandBesideMixedSizes()
+{
+    QFETCH(QList<int>, sizes);
+    QFETCH(bool, twoWindows);
+
+    if (twoWindows)
+        m_form->N12->trigger();
+    Pane &text = twoWindows ? *m_form->RichEdit3 : *m_form->RichEdit1;
+    Pane &counts = twoWindows ? *m_form->RichEdit4 : *m_form->RichEdit2;
+    text.setPlainText(QStringLiteral("Мой дядя\nсамых честных\nмелко КРУПНО КРУПНО\nправил\nКогда\nне в шутку"));
+    // The words of line 2, as a rich paste leaves them.
+    QTextCursor cursor(text.document()->findBlockByNumber(2));
+    for (const int size : sizes) {
+        cursor.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+        if (size > 0) {
+            QTextCharFormat format;
+            format.setFontPointSize(size);
+            cursor.mergeCharFormat(format);
+        }
+        cursor.clearSelection();
+    }
+
+    count();
+
+    QCOMPARE(counts.line(2), QStringLiteral("6"));
+    const auto top = [](Pane &pane, int line) {
+        return pane.cursorRect(QTextCursor(pane.document()->findBlockByNumber(line))).top();
+    };
+    QVERIFY(top(text, 3) - top(text, 2) > top(text, 2) - top(text, 1));
+    for (int line = 0; line < 6; ++line)
+        QVERIFY2(top(counts, line) == top(text, line),
+                 qPrintable(QStringLiteral("line %1: count at %2, verse at %3")
+                                .arg(line).arg(top(counts, line)).arg(top(text, line))));
 }
 
 void TestCountPass::clipboardHoldsTheCountedVerse()

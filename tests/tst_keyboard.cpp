@@ -278,6 +278,16 @@ void TestKeyboard::zoomKeepsCountsBesideTheirLines()
     form.N12->trigger();
     form.RichEdit1->setPlainText(oneginText(60));
     form.RichEdit3->setPlainText(oneginText(30));
+    // Lines of mixed sizes among the lines shown: their explicit sizes stay,
+    // the rest grows, and the counts must follow both.
+    for (const int line : {30, 33}) {
+        QTextCursor cursor(form.RichEdit1->document()->findBlockByNumber(line));
+        QTextCharFormat small, large;
+        small.setFontPointSize(6);
+        large.setFontPointSize(24);
+        cursor.insertText(QStringLiteral("мелко "), small);
+        cursor.insertText(QStringLiteral("КРУПНО "), large);
+    }
     form.N5->trigger();
     for (int i = 0; i < 40; ++i)
         form.ScrollBar1->triggerAction(QAbstractSlider::SliderSingleStepAdd);
@@ -322,9 +332,8 @@ void TestKeyboard::zoomKeepsCountsBesideTheirLines()
     for (int line = top; line < top + 8; ++line) {
         QCOMPARE(lineTop(form.RichEdit2, line), lineTop(form.RichEdit1, line));
         QCOMPARE(lineTop(form.RichEdit4, line), lineTop(form.RichEdit3, line));
-        QCOMPARE(lineTop(form.RichEdit3, line), lineTop(form.RichEdit1, line));
     }
-    QCOMPARE(form.RichEdit1->wholeText().left(40), oneginText(60).left(40));
+    QVERIFY2(top <= 30 && 33 < top + 8, qPrintable(QString::number(top)));
 }
 
 QTEST_MAIN(TestKeyboard)

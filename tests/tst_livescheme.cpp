@@ -48,6 +48,7 @@ void compareSchemes(const scansion::LiveScheme &live, const scansion::LiveScheme
             QCOMPARE(liveText.stanzas[s].lines[l].line, freshText.stanzas[s].lines[l].line);
     }
     QCOMPARE(scansion::verdictLine(liveText), scansion::verdictLine(freshText));
+    QCOMPARE(live.verdictLine(), scansion::verdictLine(freshText));
 }
 
 } // namespace

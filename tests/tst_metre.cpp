@@ -132,6 +132,10 @@ void TestMetre::stressInContext_data()
                                                          << StressSource::Metre;
     QTest::newRow("homograph: му́ки") << iamb + u"Какие муки без тебя"_s << 1 << 1 << 0 << StressSource::Metre;
     QTest::newRow("homograph: муки́") << iamb + u"Везёт мужик мешок муки"_s << 1 << 3 << 1 << StressSource::Metre;
+    QTest::newRow("a homograph the dictionary keeps one reading of, by metre and rhyme")
+        << iamb + u"И сыпать острые слова,\nКогда болела голова."_s << 1 << 3 << 1 << StressSource::Metre;
+    QTest::newRow("a word the dictionary lacks, placed by the metre")
+        << iamb + u"Бранил Гомера, Феокрита;"_s << 1 << 2 << 2 << StressSource::Metre;
     QTest::newRow("poet's mark against the metre") << iamb + u"Стоит на горке старый замо́к"_s << 1 << 4 << 1
                                                    << StressSource::Poet;
     QTest::newRow("poet's mark against the dictionary") << iamb + u"Мой дядя́ самых честных правил"_s << 1 << 1

@@ -75,13 +75,17 @@ void TestRhyme::pairs_data()
     QTest::newRow("unstressed о and а reduce alike") << u"сло́во"_s << u"осно́ва"_s << true;
     QTest::newRow("-тся sounds as -ца") << u"смеётся"_s << u"коло́дца"_s << true;
     QTest::newRow("ё rhymes with о") << u"полёт"_s << u"вперёд"_s << true;
+    QTest::newRow("inexact: ё against е") << u"утомлённый"_s << u"блаже́нный"_s << true;
+    QTest::newRow("inexact: an open end against a final й") << u"стихи́"_s << u"стихи́й"_s << true;
     QTest::newRow("inexact: a final й dropped") << u"ми́лый"_s << u"си́лы"_s << true;
     QTest::newRow("an unstressed word leaning on the rhyme") << u"та́к же"_s << u"та́кже"_s << true;
 
     // Not rhymes.
     QTest::newRow("stressed vowels differ") << u"ночь"_s << u"ключ"_s << false;
     QTest::newRow("clausulas differ") << u"пра́вил"_s << u"занемо́г"_s << false;
-    QTest::newRow("open masculine: sounds before differ") << u"рука́"_s << u"нога́"_s << false;
+    QTest::newRow("open masculine: sounds before differ") << u"рука́"_s << u"луна́"_s << false;
+    QTest::newRow("open masculine: voiced against voiceless before") << u"мольба́"_s << u"толпа́"_s << true;
+    QTest::newRow("open masculine: soft sound against the glide") << u"меня́"_s << u"я"_s << true;
     QTest::newRow("open against closed masculine") << u"дно"_s << u"дом"_s << false;
     QTest::newRow("feminine, consonants differ") << u"до́ма"_s << u"до́чка"_s << false;
     QTest::newRow("same vowel, different endings") << u"ле́то"_s << u"не́бо"_s << false;
@@ -133,6 +137,11 @@ void TestRhyme::scheme_data()
                        u"ску́ка"_s, u"ночь"_s, u"прочь"_s, u"кова́рство"_s, u"забавля́ть"_s,
                        u"поправля́ть"_s, u"лека́рство"_s, u"себя́"_s, u"тебя́"_s}
         << u"AbAbCCddEffEgg"_s;
+    QTest::newRow("a pair goes on alternating")
+        << QStringList{u"ночь"_s, u"пра́вил"_s, u"прочь"_s, u"заста́вил"_s, u"помо́чь"_s, u"поста́вил"_s}
+        << u"aBaBaB"_s;
+    QTest::newRow("the same sound further on is a new pair")
+        << QStringList{u"ночь"_s, u"прочь"_s, u"нау́ка"_s, u"ску́ка"_s, u"помо́чь"_s, u"дочь"_s} << u"aaBBcc"_s;
     QTest::newRow("a line with no rhyme") << QStringList{u"ночь"_s, u"пра́вил"_s, u"прочь"_s} << u"a-a"_s;
     QTest::newRow("a line without stress") << QStringList{u"вз"_s, u"вз"_s} << u"--"_s;
     QTest::newRow("feminine and masculine groups take letters in turn")

@@ -3,9 +3,11 @@
 #include "scansion/Words.h"
 
 #include <QFile>
+#include <QThread>
 #include <QTest>
 
 #include <cstring>
+#include <memory>
 
 using namespace scansion;
 namespace table = scansion::table;
@@ -98,6 +100,7 @@ private Q_SLOTS:
     void missingTable();
     void badInput_data();
     void badInput();
+    void concurrentUse();
 };
 
 void TestStress::initTestCase()
@@ -300,6 +303,39 @@ void TestStress::badInput()
         }
         QVERIFY(word.start >= 0 && word.start + word.length <= line.size());
     }
+}
+
+// Threads that scan at once, the words espeak-ng reads among them, get what
+// one thread alone gets afterwards.
+void TestStress::concurrentUse()
+{
+    const QStringList lines = {
+        QStringLiteral("Клиножуравлиный перепархивал над многоцветьем"),
+        QStringLiteral("Зазеркальствуя, снежновласые полуночницы"),
+        QStringLiteral("Гиперпространственно-временные завихрения"),
+        QStringLiteral("Мой дядя самых честных правил, ёлка, кто-нибудь"),
+    };
+    constexpr int threadCount = 8;
+    std::vector<QStringList> results(threadCount);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back(QThread::create([&lines, &results, t] {
+            for (int round = 0; round < 50; ++round) {
+                QStringList shown;
+                for (const QString &line : lines)
+                    shown << describe(analyseLine(line));
+                results[size_t(t)] = shown;
+            }
+        }));
+        threads.back()->start();
+    }
+    for (const auto &thread : threads)
+        QVERIFY(thread->wait(60000));
+    QStringList serial;
+    for (const QString &line : lines)
+        serial << describe(analyseLine(line));
+    for (const QStringList &result : results)
+        QCOMPARE(result, serial);
 }
 
 QTEST_GUILESS_MAIN(TestStress)

@@ -33,7 +33,8 @@ HELP_LINES = [
 MENU_CAPTIONS = [
     "Два окна", "Вкл", "Откл", "Подсчитать слоги", "Прочитать", "Прочитать [жен]",
     "Прочитать [муж]", "-" * 21, "Прочитать и похвалить 8-)", "Похвалить  8-)",
-    "Очистить окно", "Очистить", "Помошь", "Помощь", "О программе", "Выход",
+    "Очистить окно", "Очистить", "Масштаб", "Крупнее", "Мельче", "Обычный масштаб",
+    "Помошь", "Помощь", "О программе", "Выход",
 ]
 PANES = ["Текст", "Слоги", "Текст 2", "Слоги 2", "Справка"]
 
@@ -41,6 +42,8 @@ PANES = ["Текст", "Слоги", "Текст 2", "Слоги 2", "Справ
 SECOND_VERSE = "Мороз и солнце; день чудесный!\nЕщё ты дремлешь, друг прелестный —\nПора, красавица, проснись:"
 SECOND_COUNTS = ["9", "9", "8"]
 COUPLET = "Мой дядя самых честных правил,\nКогда не в шутку занемог"
+# Typed by the keyboard at the top of the verse.
+TYPED_LINE = "Буря мглою небо кроет"
 # One long phrase: hearing it, not a short built-in one, shows the file was read.
 PRAISE = "Ваши стихи звучат как музыка, продолжайте в том же духе !"
 
@@ -209,6 +212,46 @@ class Session:
         desktop.wait_until("the wheel moved the scroll bar", lambda: desktop.value_of(bar) > before, 5.0)
         desktop.wait_until("the wheel moved the panes", lambda: self.aligned("wheel") > self.top, 5.0)
 
+    def keyboard(self):
+        # A line typed at the top of the verse, counted by F5; then Shift+Tab
+        # back to the shared bar, whose keys move all panes together.
+        pane = self.pane("Текст")
+        desktop.click_on(pane)
+        desktop.keys("ctrl+Home")
+        desktop.run("xdotool", "type", "--delay", "120", TYPED_LINE)
+        # xdotool can leave Shift down after a capital letter it had to map.
+        desktop.run("xdotool", "keyup", "Shift_L", "Shift_R")
+        desktop.keys("Return")
+        self.verse = TYPED_LINE + "\n" + self.verse
+        # The empty lines the scroll handler added after the verse stay.
+        typed = desktop.wait_until(
+            "the typed line above the verse",
+            lambda: self.text("Текст").startswith(self.verse + "\n") or None, 5.0)
+        if not typed:
+            raise StepFailed(f"pane \"Текст\" begins {self.text('Текст')[:60]!r}")
+        desktop.keys("F5")
+        self.wait_counts("Слоги", counts(self.verse))
+        bar = desktop.find(self.window, "Прокрутка", Atspi.Role.SCROLL_BAR)
+        # The count leaves the focus in the count pane; the bar is two steps back.
+        desktop.keys("shift+Tab")
+        desktop.wait_until("Shift+Tab from the counts to the verse",
+                           lambda: desktop.states(pane).contains(Atspi.StateType.FOCUSED), 5.0)
+        desktop.keys("shift+Tab")
+        desktop.wait_until("the scroll bar has the focus",
+                           lambda: desktop.states(bar).contains(Atspi.StateType.FOCUSED), 5.0)
+        desktop.keys(*["Down"] * 25)
+        desktop.wait_until("Down moved the scroll bar", lambda: desktop.value_of(bar) == 25, 5.0)
+        desktop.wait_until("Down moved the panes", lambda: self.aligned("Down") > 0, 5.0)
+        desktop.keys("End")
+        desktop.wait_until("End moved the scroll bar to its end",
+                           lambda: desktop.value_of(bar) == bar.get_maximum_value(), 5.0)
+        desktop.wait_until("End moved the panes", lambda: self.aligned("End") > 25, 5.0)
+        end_top = self.aligned("End")
+        desktop.keys("Home")
+        desktop.wait_until("Home moved the panes back",
+                           lambda: desktop.value_of(bar) == 0 and self.aligned("Home") == 0, 5.0)
+        print(f"     End showed line {end_top} at the top")
+
     def two_windows(self):
         self.menu("Два окна", "Вкл")
         second = desktop.find(self.window, "Текст 2", Atspi.Role.TEXT)
@@ -258,8 +301,17 @@ class Session:
             raise StepFailed(f"praise lasted {end - onset:.1f} s: a built-in phrase, not pohvala.txt's")
 
     def clear(self):
+        before = {name: self.text(name) for name in ["Текст", "Слоги", "Текст 2", "Слоги 2"]}
         self.menu("Очистить окно", "Очистить")
-        for name in ["Текст", "Слоги", "Текст 2", "Слоги 2"]:
+        for name in before:
+            self.wait_text(name, "")
+        # A slip: Ctrl+Z in the verse brings every pane back.
+        desktop.click_on(self.pane("Текст"))
+        desktop.keys("ctrl+z")
+        for name, text in before.items():
+            self.wait_text(name, text)
+        self.menu("Очистить окно", "Очистить")
+        for name in before:
             self.wait_text(name, "")
 
     def exit(self):
@@ -291,11 +343,12 @@ def main():
         ("counted verse on the clipboard", session.clipboard),
         ("scroll bar keeps the panes aligned", session.scroll_bar),
         ("wheel keeps the panes aligned", session.wheel),
+        ("typed, counted with F5 and scrolled by the bar's keys", session.keyboard),
         ("two windows counted, then switched off", session.two_windows),
         ("help and About shown", session.information),
         ("read aloud in a female and a male voice", session.read_aloud),
         ("praise from pohvala.txt spoken", session.praise),
-        ("all panes cleared", session.clear),
+        ("all panes cleared, brought back by Ctrl+Z, cleared again", session.clear),
         ("\"Выход\" ends the program with status 0", session.exit),
     ]
     failed = 0
