@@ -188,6 +188,8 @@ void TForm1::createMenus()
     N9->setShortcut(Qt::Key_F6);
     N15 = item(N8, "N15", QStringLiteral("Прочитать [муж]"), &TForm1::N15Click);
     N15->setShortcut(Qt::Key_F7);
+    StopReading = item(N8, "StopReading", QStringLiteral("Остановить чтение"), &TForm1::StopReadingClick);
+    StopReading->setShortcut(QKeySequence(Qt::Key_Escape));
     // An ordinary greyed item drawn as a row of hyphens, not a separator line.
     N16 = item(N8, "N16", QString(21, QLatin1Char('-')), nullptr);
     N16->setEnabled(false);

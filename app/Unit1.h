@@ -55,6 +55,8 @@ public:
     QMenu *N8 = nullptr;    // «Прочитать»
     QAction *N9 = nullptr;  // «Прочитать» → «Прочитать [жен]»
     QAction *N15 = nullptr; // «Прочитать» → «Прочитать [муж]»
+    // «Прочитать» → «Остановить чтение», Escape: silences the reading, drops what was queued.
+    QAction *StopReading = nullptr;
     QAction *N16 = nullptr; // «Прочитать» → «---------------------», greyed
     QAction *N81 = nullptr; // «Прочитать» → «Прочитать и похвалить 8-)», hidden
     QAction *N10 = nullptr; // «Прочитать» → «Похвалить  8-)»
@@ -117,6 +119,7 @@ public:
     void N15Click();
     void N10Click();
     void N81Click();
+    void StopReadingClick();
     // The live scheme and the poet's stress (scansion/Form1Scansion.cpp).
     void N31Click();
     void N32Click();
@@ -144,6 +147,9 @@ private:
     // Start-up steps of the speech subsystem (speech/Form1Speech.cpp).
     void startSpeech();
     void stopSpeech();
+    // The engine was made but could not reach its service.
+    void speechStartFailed();
+    void showSpeechMissing();
     void loadPraiseList();
     // The live scheme's parts of the window (scansion/Form1Scansion.cpp).
     void createScheme();
