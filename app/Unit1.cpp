@@ -51,6 +51,15 @@ template <typename... Args>
 auto TForm1::guarded(void (TForm1::*handler)(Args...))
 {
     return [this, handler](Args... args) {
+        // While a long count or scroll runs, only «Выход» acts.
+        if (m_longWork) {
+            if constexpr (sizeof...(Args) == 0) {
+                if (handler != &TForm1::N2Click)
+                    return;
+            } else {
+                return;
+            }
+        }
         ErrorReport::run(this, [&] { (this->*handler)(args...); });
     };
 }

@@ -4,6 +4,9 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <QDeadlineTimer>
+
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -125,6 +128,9 @@ public:
     void N32Click();
     void N33Click();
 
+    // Whether a long count or scroll is under way.
+    bool longWorkRunning() const { return m_longWork; }
+
     // The window's outer size, frame included where the window manager reports one.
     QSize outerSize() const;
 
@@ -142,6 +148,12 @@ private:
     // (counting/Form1Counting.cpp).
     void connectScrolling();
     void paneScrolled(Pane *source);
+    // Runs work that may take long in parts (each call does the next part until
+    // the deadline and says whether all is done), painting the window between
+    // them; after half a second its progress shows in Memo1. While it runs only
+    // «Выход» acts. False if the window closed before the work was done.
+    bool runInParts(const QString &caption, const std::function<bool(QDeadlineTimer)> &part,
+                    const std::function<int()> &percent);
     void setOuterSize(QSize outer);
     void applyOuterMinimumSize();
     // Start-up steps of the speech subsystem (speech/Form1Speech.cpp).
@@ -181,6 +193,8 @@ private:
     // Set while the panes are being moved together, so that their own scroll
     // signals do not start another round.
     bool m_syncingPanes = false;
+    // Set while work that runs in parts is under way.
+    bool m_longWork = false;
     std::shared_ptr<scansion::ScanCache> m_scanCache;
     QTimer *m_verdictTimer = nullptr;
     bool m_countFilled[2] = {false, false};
