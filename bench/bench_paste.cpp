@@ -215,7 +215,7 @@ QByteArray paragraphs(const QString &verse, bool bold)
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    TAxControl::setFactory([](const QUuid &) { return std::unique_ptr<SpeechEngine>(); });
+    TAxControl::setFactory([](const QUuid &, const SpeechEngine::Reports &) { return std::unique_ptr<SpeechEngine>(); });
     MessageBox::setPresenter([](const MessageBox::Request &) {});
 
     const QStringList arguments = QApplication::arguments();
