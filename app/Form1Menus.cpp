@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "pane/Pane.h"
+#include "speech/axControl.h"
 
 #include <QMenu>
 #include <QScrollBar>
@@ -44,6 +45,9 @@ void TForm1::N14Click()
 
 void TForm1::N7Click()
 {
+    // The reading of a text that is gone stops with it.
+    if (SpeechControl)
+        SpeechControl->Stop();
     // A slip must not lose a verse: each pane is emptied as an edit its undo takes
     // back, and a later «Очистить» of panes already empty keeps what the last one took.
     std::vector<ClearedPane> cleared;

@@ -51,6 +51,15 @@ template <typename... Args>
 auto TForm1::guarded(void (TForm1::*handler)(Args...))
 {
     return [this, handler](Args... args) {
+        // While a long count or scroll runs, only «Выход» acts.
+        if (m_longWork) {
+            if constexpr (sizeof...(Args) == 0) {
+                if (handler != &TForm1::N2Click)
+                    return;
+            } else {
+                return;
+            }
+        }
         ErrorReport::run(this, [&] { (this->*handler)(args...); });
     };
 }
@@ -188,6 +197,8 @@ void TForm1::createMenus()
     N9->setShortcut(Qt::Key_F6);
     N15 = item(N8, "N15", QStringLiteral("Прочитать [муж]"), &TForm1::N15Click);
     N15->setShortcut(Qt::Key_F7);
+    StopReading = item(N8, "StopReading", QStringLiteral("Остановить чтение"), &TForm1::StopReadingClick);
+    StopReading->setShortcut(QKeySequence(Qt::Key_Escape));
     // An ordinary greyed item drawn as a row of hyphens, not a separator line.
     N16 = item(N8, "N16", QString(21, QLatin1Char('-')), nullptr);
     N16->setEnabled(false);

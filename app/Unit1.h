@@ -4,6 +4,9 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <QDeadlineTimer>
+
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -55,6 +58,8 @@ public:
     QMenu *N8 = nullptr;    // «Прочитать»
     QAction *N9 = nullptr;  // «Прочитать» → «Прочитать [жен]»
     QAction *N15 = nullptr; // «Прочитать» → «Прочитать [муж]»
+    // «Прочитать» → «Остановить чтение», Escape: silences the reading, drops what was queued.
+    QAction *StopReading = nullptr;
     QAction *N16 = nullptr; // «Прочитать» → «---------------------», greyed
     QAction *N81 = nullptr; // «Прочитать» → «Прочитать и похвалить 8-)», hidden
     QAction *N10 = nullptr; // «Прочитать» → «Похвалить  8-)»
@@ -117,10 +122,14 @@ public:
     void N15Click();
     void N10Click();
     void N81Click();
+    void StopReadingClick();
     // The live scheme and the poet's stress (scansion/Form1Scansion.cpp).
     void N31Click();
     void N32Click();
     void N33Click();
+
+    // Whether a long count or scroll is under way.
+    bool longWorkRunning() const { return m_longWork; }
 
     // The window's outer size, frame included where the window manager reports one.
     QSize outerSize() const;
@@ -139,11 +148,20 @@ private:
     // (counting/Form1Counting.cpp).
     void connectScrolling();
     void paneScrolled(Pane *source);
+    // Runs work that may take long in parts (each call does the next part until
+    // the deadline and says whether all is done), painting the window between
+    // them; after half a second its progress shows in Memo1. While it runs only
+    // «Выход» acts. False if the window closed before the work was done.
+    bool runInParts(const QString &caption, const std::function<bool(QDeadlineTimer)> &part,
+                    const std::function<int()> &percent);
     void setOuterSize(QSize outer);
     void applyOuterMinimumSize();
     // Start-up steps of the speech subsystem (speech/Form1Speech.cpp).
     void startSpeech();
     void stopSpeech();
+    // The engine was made but could not reach its service.
+    void speechStartFailed();
+    void showSpeechMissing();
     void loadPraiseList();
     // The live scheme's parts of the window (scansion/Form1Scansion.cpp).
     void createScheme();
@@ -175,6 +193,8 @@ private:
     // Set while the panes are being moved together, so that their own scroll
     // signals do not start another round.
     bool m_syncingPanes = false;
+    // Set while work that runs in parts is under way.
+    bool m_longWork = false;
     std::shared_ptr<scansion::ScanCache> m_scanCache;
     QTimer *m_verdictTimer = nullptr;
     bool m_countFilled[2] = {false, false};

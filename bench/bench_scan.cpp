@@ -160,8 +160,18 @@ Pairs pairsOf(const QString &letters, const std::vector<int> &group)
     return pairs;
 }
 
-void measureRhyme(const QJsonArray &fragments)
+QString withoutMarks(QString text)
 {
+    text.removeIf(isMark);
+    return text;
+}
+
+// The text without accent marks, as the stress is measured, is held to the
+// goal; as given, its grave accents (secondary stresses in this data) are read
+// as the poet's stress, which the program's rule makes them.
+void measureRhyme(const QJsonArray &fragments, bool marked)
+{
+    std::printf("rhyme on %s:\n", marked ? "poem_text as given, grave accents and all" : "the text without accent marks");
     struct Fragment
     {
         Scanned scanned;
@@ -173,7 +183,8 @@ void measureRhyme(const QJsonArray &fragments)
         const QJsonObject object = value.toObject();
         // The gold letters start again in each stanza, as ours do ("ABAB ABAB").
         const QStringList goldStanzas = object.value(QLatin1String("rhyme_scheme")).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        Fragment fragment{scanKeeping(splitLines(object.value(QLatin1String("poem_text")).toString())), {}, {}};
+        const QString text = object.value(QLatin1String("poem_text")).toString();
+        Fragment fragment{scanKeeping(splitLines(marked ? text : withoutMarks(text))), {}, {}};
         for (int s = 0; s < goldStanzas.size(); ++s) {
             fragment.gold += goldStanzas.at(s);
             fragment.goldStanza.insert(fragment.goldStanza.end(), size_t(goldStanzas.at(s).size()), s);
@@ -181,7 +192,7 @@ void measureRhyme(const QJsonArray &fragments)
         if (!fragment.gold.isEmpty())
             all.push_back(std::move(fragment));
     }
-    const double tolerances[] = {0.0, 0.25, 0.5, 0.75, 1.0};
+    const double tolerances[] = {0.0, 0.25, 0.45, 0.5, 0.6, 0.7, 0.75, 1.0};
     for (const double tolerance : tolerances) {
         long truePairs = 0;
         long ours = 0;
@@ -210,9 +221,9 @@ void measureRhyme(const QJsonArray &fragments)
         const double precision = ours ? double(truePairs) / ours : 0;
         const double recall = golds ? double(truePairs) / golds : 0;
         const double f1 = precision + recall > 0 ? 2 * precision * recall / (precision + recall) : 0;
-        std::printf("rhyme at tolerance %.2f: precision %.3f, recall %.3f, F1 %.3f%s\n", tolerance, precision,
+        std::printf("  tolerance %.2f: precision %.3f, recall %.3f, F1 %.3f%s\n", tolerance, precision,
                     recall, f1, tolerance == defaultRhymeTolerance() ? "  (the program's)" : "");
-        if (tolerance == defaultRhymeTolerance())
+        if (tolerance == defaultRhymeTolerance() && !marked)
             Bench::printGoal("rhyme F1", f1, 0.92, Bench::Better::Higher);
     }
 }
@@ -322,7 +333,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     measureStress(rifma.array());
-    measureRhyme(rifma.array());
+    measureRhyme(rifma.array(), false);
+    measureRhyme(rifma.array(), true);
     measureOnegin(QString::fromUtf8(onegin));
     measureSpeed(QString::fromUtf8(onegin));
     return 0;

@@ -54,7 +54,7 @@ double schemeOn(TForm1 &form)
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    TAxControl::setFactory([](const QUuid &) { return std::unique_ptr<SpeechEngine>(); });
+    TAxControl::setFactory([](const QUuid &, const SpeechEngine::Reports &) { return std::unique_ptr<SpeechEngine>(); });
     MessageBox::setPresenter([](const MessageBox::Request &) {});
 
     std::printf("%-8s %10s %10s %8s %10s %10s %10s\n", "lines", "pass s", "on s", "ratio", "key p50 ms",

@@ -192,7 +192,7 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     // No speech and no boxes: only the panes and the scroll bar are measured.
-    TAxControl::setFactory([](const QUuid &) { return std::unique_ptr<SpeechEngine>(); });
+    TAxControl::setFactory([](const QUuid &, const SpeechEngine::Reports &) { return std::unique_ptr<SpeechEngine>(); });
     MessageBox::setPresenter([](const MessageBox::Request &) {});
 
     // Each part runs in a fresh process, so that its peak memory is its own.

@@ -132,9 +132,10 @@ int main(int argc, char *argv[])
     {
         void select(int) override {}
         void speak(const QString &) override {}
+        void stop() override {}
     };
     TAxControl::Factory systemFactory = TAxControl::setFactory(
-        [](const QUuid &) { return std::unique_ptr<SpeechEngine>(std::make_unique<SilentEngine>()); });
+        [](const QUuid &, const SpeechEngine::Reports &) { return std::unique_ptr<SpeechEngine>(std::make_unique<SilentEngine>()); });
     const double silent = startUpSeconds(runs, [] {});
     TAxControl::setFactory(std::move(systemFactory));
 

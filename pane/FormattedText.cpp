@@ -120,6 +120,12 @@ FormattedText::FormattedText(QString text, std::vector<Run> runs)
 {
 }
 
+void FormattedText::appendRun(std::vector<Run> &runs, int start, int length,
+                              const QTextCharFormat &format)
+{
+    addRun(runs, start, length, format);
+}
+
 FormattedText FormattedText::fromDocument(const QTextDocument &document)
 {
     QString text = document.toRawText();

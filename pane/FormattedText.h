@@ -27,6 +27,11 @@ public:
     FormattedText(QString text, std::vector<Run> runs);
 
     static FormattedText fromDocument(const QTextDocument &document);
+    // Records a span of a copy being built piece by piece, as fromDocument does:
+    // nothing for the pane's default format, joined to the run before where it
+    // continues it.
+    static void appendRun(std::vector<Run> &runs, int start, int length,
+                          const QTextCharFormat &format);
     static FormattedText fromSelection(const QTextCursor &cursor);
     // Rich text as browsers and office suites put it on the clipboard, flattened
     // to lines of formatted characters: table cells become lines of their own,

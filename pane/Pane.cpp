@@ -173,12 +173,15 @@ constexpr int PaddingProperty = QTextFormat::UserProperty + 0x4c;
 
 } // namespace
 
-void Pane::appendPadding(int count)
+void Pane::appendPadding(int count, bool continuing)
 {
     if (count <= 0)
         return;
     QTextCursor cursor(document());
-    cursor.beginEditBlock();
+    if (continuing)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
     if (!lastBlockIsTerminator())
         cursor.insertBlock();

@@ -37,8 +37,9 @@ public:
     void appendEmptyLines(int count);
     // Appends count empty lines that only lengthen the pane to its neighbours'
     // length, as one edit. They stay padding while they are empty and nothing
-    // but padding follows them.
-    void appendPadding(int count);
+    // but padding follows them. A continuing piece joins the undo step of the
+    // piece before.
+    void appendPadding(int count, bool continuing = false);
     // How many of the last lines are padding.
     int paddingLines() const;
     void clearLines();

@@ -204,7 +204,7 @@ double substitution(QChar a, QChar b)
 }
 
 // The sound before an open stressed end: the same, or one softer or voiced (мольба́ / толпа́),
-// or a soft one against the glide (меня́ / я) comes close.
+// or a soft one against the glide (меня́ / я), comes close.
 double supportDistance(QChar a, QChar b)
 {
     if (a == b)
@@ -213,8 +213,8 @@ double supportDistance(QChar a, QChar b)
         return 1.0;
     if (a.toLower() == b.toLower() || devoiced(a) == devoiced(b))
         return 0.25;
-    const auto soft = [](QChar c) { return c == u'й' || c.isUpper() || c == u'ч' || c == u'щ'; };
-    if (soft(a) && soft(b))
+    const auto soft = [](QChar c) { return c.isUpper() || c == u'ч' || c == u'щ'; };
+    if ((a == u'й' && soft(b)) || (soft(a) && b == u'й'))
         return 0.5;
     return 1.0;
 }
@@ -295,7 +295,8 @@ QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance)
     std::vector<int> group(static_cast<size_t>(n));
     std::vector<int> members;
     std::vector<int> last; // each group's latest line
-    std::vector<bool> continued(static_cast<size_t>(n), false); // went on with a finished pair two lines back
+    std::vector<bool> continued(static_cast<size_t>(n), false); // went on with a finished pair lines back
+    std::vector<int> before(static_cast<size_t>(n), -1);         // that pair's latest line before it
     for (int i = 0; i < n; ++i) {
         int best = -1;
         double bestDistance = tolerance;
@@ -303,7 +304,7 @@ QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance)
             // A finished pair takes a third line only close by (AAA, ABAB);
             // further on the same sound starts a new pair (Onegin's dd … gg).
             const int g = group[size_t(j)];
-            if (members[size_t(g)] >= 2 && i - last[size_t(g)] > 2)
+            if (members[size_t(g)] >= 2 && i - last[size_t(g)] > 3)
                 continue;
             const double d = rhymeDistance(keys[size_t(i)], keys[size_t(j)]);
             if (d <= bestDistance && (best < 0 || d < bestDistance)) {
@@ -311,18 +312,20 @@ QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance)
                 bestDistance = d;
             }
         }
-        if (best >= 0 && best == i - 1 && continued[size_t(best)]) {
-            // ABAB then CC: the line before did not go on with the old pair
-            // but starts a new one with this line.
+        if (best >= 0 && continued[size_t(best)] && (i - best == 1 || i - best == 3)) {
+            // ABAB then CC, or CCdd then EffE: the line did not go on with the
+            // old pair but starts a new one with this line.
             const int old = group[size_t(best)];
             --members[size_t(old)];
-            last[size_t(old)] = i - 3;
+            last[size_t(old)] = before[size_t(best)];
+            continued[size_t(best)] = false;
             group[size_t(best)] = group[size_t(i)] = int(members.size());
             members.push_back(2);
             last.push_back(i);
         } else if (best >= 0) {
             const int g = group[size_t(best)];
-            continued[size_t(i)] = members[size_t(g)] >= 2 && i - last[size_t(g)] == 2;
+            continued[size_t(i)] = members[size_t(g)] >= 2 && i - last[size_t(g)] >= 2;
+            before[size_t(i)] = last[size_t(g)];
             group[size_t(i)] = g;
             ++members[size_t(g)];
             last[size_t(g)] = i;

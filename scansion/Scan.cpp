@@ -104,12 +104,16 @@ std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const Li
         std::vector<int> vowels;
         const bool classical = isStrong(metre, 0) || isStrong(metre, 1) || isStrong(metre, 2);
         if (classical) {
-            if (std::find(reading.off.begin(), reading.off.end(), reading.lastStress) == reading.off.end())
-                return alternatives;
-            for (int distance = 1; distance < word.syllables() && vowels.empty(); ++distance)
+            // The word's other readings on strong places (о́блака / облака́), and
+            // the nearest strong place where the metre breaks.
+            for (const StressCandidate &c : word.candidates)
+                if (c.vowel != r.stress && isStrong(metre, word.firstSyllable + c.vowel)
+                    && std::find(vowels.begin(), vowels.end(), c.vowel) == vowels.end())
+                    vowels.push_back(c.vowel);
+            for (int distance = 1; distance < word.syllables(); ++distance)
                 for (const int vowel : {r.stress + distance, r.stress - distance})
-                    if (vowels.empty() && vowel >= 0 && vowel < word.syllables()
-                        && isStrong(metre, word.firstSyllable + vowel))
+                    if (vowel >= 0 && vowel < word.syllables() && isStrong(metre, word.firstSyllable + vowel)
+                        && std::find(vowels.begin(), vowels.end(), vowel) == vowels.end())
                         vowels.push_back(vowel);
         } else {
             const bool guessed = std::all_of(word.candidates.begin(), word.candidates.end(),

@@ -10,12 +10,30 @@ void TForm1::startSpeech()
     try {
         const QUuid classId = TAxControl::speechServiceClassId();
         // No parent widget: the engine never shows and takes no place in the layout.
+        // It connects on its own thread, so the window shows without waiting.
         SpeechControl = new TAxControl(this, classId);
+        connect(SpeechControl, &TAxControl::startFailed, this, &TForm1::speechStartFailed);
         // No Select before it: the engine's current voice greets.
         SpeechControl->Speak(QStringLiteral("Приветствуем вас !"));
     } catch (...) {
-        MessageBox::show(this, QStringLiteral("установите Speech API"), QStringLiteral("ошибка"));
+        // Once the window has shown: start-up never waits for a box.
+        QMetaObject::invokeMethod(this, &TForm1::showSpeechMissing, Qt::QueuedConnection);
     }
+}
+
+void TForm1::speechStartFailed()
+{
+    // An engine that cannot reach its service is as good as none.
+    if (SpeechControl) {
+        SpeechControl->deleteLater();
+        SpeechControl = nullptr;
+    }
+    showSpeechMissing();
+}
+
+void TForm1::showSpeechMissing()
+{
+    MessageBox::show(this, QStringLiteral("установите Speech API"), QStringLiteral("ошибка"));
 }
 
 void TForm1::stopSpeech()
@@ -80,4 +98,11 @@ void TForm1::N81Click()
     SpeechControl->Speak(RichEdit1->wholeText());
     SpeechControl->Select(2);
     SpeechControl->Speak(Memo2->line(randomBelow(Memo2->lineCount())));
+}
+
+void TForm1::StopReadingClick()
+{
+    if (!SpeechControl)
+        return;
+    SpeechControl->Stop();
 }

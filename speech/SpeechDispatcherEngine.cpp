@@ -23,11 +23,18 @@
 
 namespace {
 
-// Autospawning the service takes well under a second; one that has not
-// answered in several is hung (it can be, while it shuts down).
-constexpr auto openTimeout = std::chrono::seconds(5);
+using Clock = std::chrono::steady_clock;
+
+// Autospawning the service takes under a second; one that has not answered in
+// several is hung (it can be, while it shuts down).
+constexpr auto openTime = std::chrono::seconds(5);
+// A short command; the service answers those in milliseconds.
+constexpr auto callTime = std::chrono::seconds(2);
+// The service takes a long text in at some 170 KB/s; a fifth of that is slow
+// but still alive.
+constexpr double sayBytesPerSecond = 32.0 * 1024;
 // How long closing waits for the engine's thread before leaving it behind.
-constexpr auto closeTimeout = std::chrono::seconds(3);
+constexpr auto closeTime = std::chrono::milliseconds(300);
 
 // The functions of libspeechd the engine calls, all resolved when it is loaded,
 // so that a library without one of them fails at start-up, not in a command.
@@ -35,9 +42,11 @@ struct Speechd
 {
     decltype(&spd_open2) open2 = nullptr;
     decltype(&spd_close) close = nullptr;
-    decltype(&spd_set_language) setLanguage = nullptr;
+    decltype(&spd_execute_command_with_reply) ask = nullptr;
     decltype(&spd_set_voice_type) setVoiceType = nullptr;
     decltype(&spd_say) say = nullptr;
+    decltype(&spd_cancel) cancel = nullptr;
+    decltype(&spd_cancel_uid) cancelUid = nullptr;
     QLibrary library;
 };
 
@@ -57,9 +66,11 @@ std::unique_ptr<Speechd> loadSpeechd()
     };
     resolve(speechd->open2, "spd_open2");
     resolve(speechd->close, "spd_close");
-    resolve(speechd->setLanguage, "spd_set_language");
+    resolve(speechd->ask, "spd_execute_command_with_reply");
     resolve(speechd->setVoiceType, "spd_set_voice_type");
     resolve(speechd->say, "spd_say");
+    resolve(speechd->cancel, "spd_cancel");
+    resolve(speechd->cancelUid, "spd_cancel_uid");
     if (!missing.isEmpty())
         throw Failure(QStringLiteral("В библиотеке службы речи libspeechd.so.2 нет функций: %1")
                           .arg(missing.join(QStringLiteral(", "))));
@@ -71,12 +82,43 @@ SPDVoiceType voiceType(int voice)
     return voice == 1 ? SPD_FEMALE1 : SPD_MALE1;
 }
 
+const char *voiceName(SPDVoiceType voice)
+{
+    return voice == SPD_FEMALE1 ? "FEMALE1" : "MALE1";
+}
+
 struct Command
 {
     enum Kind { Select, Speak } kind = Speak;
     int voice = 0;
     QString text;
 };
+
+// Why the service cannot be used, as the user is told it.
+enum class Cause { None, NoService, Refused, NotAnswering, NoRussianVoice, AlreadyReported };
+
+QString causeText(Cause cause)
+{
+    switch (cause) {
+    case Cause::NoService:
+        return QStringLiteral("служба не запущена, и запустить её не удалось");
+    case Cause::Refused:
+        return QStringLiteral("служба отказала в соединении");
+    case Cause::NotAnswering:
+        return QStringLiteral("служба не отвечает");
+    case Cause::NoRussianVoice:
+        return QStringLiteral("в службе нет русского голоса");
+    case Cause::None:
+    case Cause::AlreadyReported:
+        break;
+    }
+    return {};
+}
+
+QString notAnsweringText()
+{
+    return QStringLiteral("Служба речи speech-dispatcher не отвечает.");
+}
 
 // A write to the socket of a service that went away raises SIGPIPE, which
 // would end the process. The engine's thread, the only one that talks to the
@@ -108,88 +150,204 @@ void discardPendingSigpipe()
 struct SpeechDispatcherEngine::Channel
 {
     std::unique_ptr<Speechd> speechd;
-    FailureHandler onFailure;
+    Reports reports;
 
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<Command> queue;
     bool stopping = false;
-    // A call on the connection is under way (closing cuts it short).
-    bool busy = false;
-    bool opened = false;
+    // The first connection is open: later failures are no failure to start.
+    bool started = false;
     bool finished = false;
-    QString openError;
+    // stop() was called: what the service holds for us is to be cancelled.
+    bool cancelWanted = false;
+
+    // The call under way on the service, watched by the watchdog.
+    bool busy = false;
+    bool busySpeaking = false;
+    quint64 callSerial = 0;
+    Clock::time_point deadline;
+    // The call under way overran its time and was reported.
+    bool hung = false;
+    // The call under way (a text being handed over) was cut short by stop().
+    bool cut = false;
     // Replaced only by the engine's thread, under the mutex.
     SPDConnection *connection = nullptr;
 
+    // The engine's thread alone uses these.
+    // A second connection that only cancels: a text cut short leaves the main
+    // one closed, and opening another takes longer than a stop may.
+    SPDConnection *control = nullptr;
+    int clientId = 0;
+    // A connection cut mid-call, whose texts the service may still speak.
+    int orphanClientId = 0;
     // The voice of the texts to come, kept for a fresh connection.
     SPDVoiceType voice = SPD_UNSPECIFIED;
 
-    void serve();
+    void work();
+    void watch();
+
+    // Called with the mutex held.
+    void reportLocked(const QString &text);
 
 private:
-    bool open(QString *error);
-    void closeConnection();
-    bool perform(const Command &command);
+    struct CallEnd
+    {
+        bool hung = false;
+        bool cut = false;
+    };
+    enum class Outcome { Done, Failed, Cut, Hung };
+
+    bool beginCall(bool speaking, Clock::duration allowed, bool skipWhenCancelled);
+    CallEnd endCall();
+    enum class Answer { Yes, No, Silent };
+    Answer ask(const QByteArray &command, QByteArray *reply = nullptr);
+    bool open(Cause *cause, bool autospawn);
+    void closeConnection(bool orphan);
+    Outcome perform(const Command &command);
     void execute(const Command &command);
+    void cancelSpeech();
     void report(const QString &text);
     bool isStopping();
 };
 
-bool SpeechDispatcherEngine::Channel::open(QString *error)
+bool SpeechDispatcherEngine::Channel::beginCall(bool speaking, Clock::duration allowed,
+                                                bool skipWhenCancelled)
 {
-    char *spdError = nullptr;
-    SPDConnection *fresh = speechd->open2("ladomer", "main", nullptr, SPD_MODE_SINGLE, nullptr,
-                                           1, &spdError);
-    if (!fresh) {
-        *error = spdError ? QString::fromLocal8Bit(spdError).trimmed() : QString();
-        std::free(spdError);
-        return false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        // A stop that came after the command was taken from the queue drops it too.
+        if (skipWhenCancelled && (cancelWanted || stopping))
+            return false;
+        busy = true;
+        busySpeaking = speaking;
+        ++callSerial;
+        deadline = Clock::now() + allowed;
+        hung = false;
+        cut = false;
     }
-    std::free(spdError);
-
-    // The language first: setting it may reset the voice.
-    if (speechd->setLanguage(fresh, "ru") != 0
-        || (voice != SPD_UNSPECIFIED && speechd->setVoiceType(fresh, voice) != 0)) {
-        discardPendingSigpipe();
-        speechd->close(fresh);
-        *error = QStringLiteral("служба не приняла русский язык или голос");
-        return false;
-    }
-
-    std::lock_guard<std::mutex> lock(mutex);
-    if (stopping) {
-        speechd->close(fresh);
-        return false;
-    }
-    connection = fresh;
+    changed.notify_all();
     return true;
 }
 
-void SpeechDispatcherEngine::Channel::closeConnection()
+SpeechDispatcherEngine::Channel::CallEnd SpeechDispatcherEngine::Channel::endCall()
+{
+    CallEnd end;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        end = {hung, cut};
+        busy = false;
+        busySpeaking = false;
+        hung = false;
+        cut = false;
+    }
+    changed.notify_all();
+    return end;
+}
+
+SpeechDispatcherEngine::Channel::Answer SpeechDispatcherEngine::Channel::ask(const QByteArray &command,
+                                                                             QByteArray *reply)
+{
+    char *text = nullptr;
+    speechd->ask(connection, command.constData(), &text);
+    if (!text)
+        return Answer::Silent;
+    const QByteArray answer(text);
+    std::free(text);
+    if (reply)
+        *reply = answer;
+    // Replies of the protocol start with a code; 2xx accepts.
+    return answer.startsWith('2') ? Answer::Yes : Answer::No;
+}
+
+bool SpeechDispatcherEngine::Channel::open(Cause *cause, bool autospawn)
+{
+    beginCall(false, openTime, false);
+    char *spdError = nullptr;
+    SPDConnection *fresh = speechd->open2("ladomer", "main", nullptr, SPD_MODE_SINGLE, nullptr,
+                                          autospawn ? 1 : 0, &spdError);
+    std::free(spdError);
+    if (!fresh) {
+        *cause = endCall().hung ? Cause::AlreadyReported : Cause::NoService;
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        connection = fresh;
+    }
+    // A stop that cuts a long text short is heard only once the service has read
+    // what was already in flight, and it reads slowly: little may be.
+    const int inFlight = 16 * 1024;
+    ::setsockopt(fresh->socket, SOL_SOCKET, SO_SNDBUF, &inFlight, sizeof inFlight);
+
+    // The client's number lets a later connection cancel what this one left.
+    QByteArray reply;
+    Answer answer = ask("HISTORY GET CLIENT_ID", &reply);
+    int id = 0;
+    if (answer == Answer::Yes)
+        id = reply.mid(4, reply.indexOf('\n') - 4).trimmed().toInt();
+    // The language first: setting it may reset the voice.
+    if (answer != Answer::Silent)
+        answer = ask("SET self LANGUAGE ru");
+    if (answer == Answer::Yes && voice != SPD_UNSPECIFIED)
+        answer = ask(QByteArray("SET self VOICE_TYPE ") + voiceName(voice));
+    const CallEnd end = endCall();
+
+    if (answer == Answer::Yes && !end.hung) {
+        clientId = id;
+        return true;
+    }
+    discardPendingSigpipe();
+    closeConnection(false);
+    if (end.hung)
+        *cause = Cause::AlreadyReported;
+    else
+        *cause = answer == Answer::Silent ? Cause::Refused : Cause::NoRussianVoice;
+    return false;
+}
+
+void SpeechDispatcherEngine::Channel::closeConnection(bool orphan)
 {
     SPDConnection *closing = nullptr;
     {
         std::lock_guard<std::mutex> lock(mutex);
         closing = std::exchange(connection, nullptr);
     }
+    if (orphan && clientId)
+        orphanClientId = clientId;
+    clientId = 0;
     if (closing)
         speechd->close(closing);
 }
 
-bool SpeechDispatcherEngine::Channel::perform(const Command &command)
+SpeechDispatcherEngine::Channel::Outcome SpeechDispatcherEngine::Channel::perform(const Command &command)
 {
+    bool done = false;
     if (command.kind == Command::Select) {
         voice = voiceType(command.voice);
-        return speechd->setVoiceType(connection, voice) == 0;
+        if (!beginCall(false, callTime, true))
+            return Outcome::Done;
+        done = speechd->setVoiceType(connection, voice) == 0;
+    } else {
+        const QByteArray text = command.text.toUtf8();
+        // The service refuses an empty message and leaves the connection waiting
+        // for a reply that never comes; an empty text has nothing to say anyway.
+        if (std::strlen(text.constData()) == 0)
+            return Outcome::Done;
+        const auto allowed = callTime
+            + std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(double(text.size()) / sayBytesPerSecond));
+        if (!beginCall(true, allowed, true))
+            return Outcome::Done;
+        // A message, not a text: a text would cancel the one before it.
+        done = speechd->say(connection, SPD_MESSAGE, text.constData()) >= 0;
     }
-    const QByteArray text = command.text.toUtf8();
-    // The service refuses an empty message and leaves the connection waiting
-    // for a reply that never comes; an empty text has nothing to say anyway.
-    if (std::strlen(text.constData()) == 0)
-        return true;
-    // A message, not a text: a text would cancel the one before it.
-    return speechd->say(connection, SPD_MESSAGE, text.constData()) >= 0;
+    const CallEnd end = endCall();
+    if (end.cut)
+        return Outcome::Cut;
+    if (end.hung)
+        return Outcome::Hung;
+    return done ? Outcome::Done : Outcome::Failed;
 }
 
 bool SpeechDispatcherEngine::Channel::isStopping()
@@ -200,75 +358,140 @@ bool SpeechDispatcherEngine::Channel::isStopping()
 
 void SpeechDispatcherEngine::Channel::execute(const Command &command)
 {
-    QString error;
-    if (!connection && !open(&error)) {
-        report(QStringLiteral("Служба речи speech-dispatcher недоступна: %1").arg(error));
+    Cause cause = Cause::None;
+    if (!connection && !open(&cause, true)) {
+        if (cause != Cause::AlreadyReported)
+            report(QStringLiteral("Служба речи speech-dispatcher недоступна: %1.").arg(causeText(cause)));
         return;
     }
-    if (perform(command))
+    Outcome outcome = perform(command);
+    if (outcome == Outcome::Done)
         return;
     discardPendingSigpipe();
-    closeConnection();
-    if (isStopping())
+    // What a cut connection left at the service is cancelled on the next one.
+    closeConnection(outcome == Outcome::Cut);
+    if (outcome != Outcome::Failed || isStopping())
         return;
 
     // The service may have gone away since the last call: one fresh connection,
     // one more try.
-    if (!open(&error)) {
-        report(QStringLiteral("Связь со службой речи speech-dispatcher прервалась, "
-                              "и восстановить её не удалось: %1")
-                   .arg(error));
+    if (!open(&cause, true)) {
+        if (cause != Cause::AlreadyReported)
+            report(QStringLiteral("Связь со службой речи speech-dispatcher прервалась, "
+                                  "и восстановить её не удалось: %1.")
+                       .arg(causeText(cause)));
         return;
     }
-    if (perform(command))
+    outcome = perform(command);
+    if (outcome == Outcome::Done)
         return;
     discardPendingSigpipe();
-    closeConnection();
-    report(QStringLiteral("Служба речи speech-dispatcher не выполнила команду."));
+    closeConnection(outcome == Outcome::Cut);
+    if (outcome == Outcome::Failed)
+        report(QStringLiteral("Служба речи speech-dispatcher не выполнила команду."));
+}
+
+void SpeechDispatcherEngine::Channel::cancelSpeech()
+{
+    if (orphanClientId && control) {
+        beginCall(false, callTime, false);
+        const bool done = speechd->cancelUid(control, orphanClientId) == 0;
+        endCall();
+        if (done) {
+            orphanClientId = 0;
+        } else {
+            discardPendingSigpipe();
+            speechd->close(std::exchange(control, nullptr));
+        }
+    }
+    if (!connection) {
+        if (!orphanClientId)
+            return;
+        // Only to cancel: a service that has gone speaks nothing, so none is started.
+        Cause cause = Cause::None;
+        if (!open(&cause, false)) {
+            orphanClientId = 0;
+            return;
+        }
+    }
+    beginCall(false, callTime, false);
+    bool done = true;
+    if (orphanClientId)
+        done = speechd->cancelUid(connection, std::exchange(orphanClientId, 0)) == 0;
+    if (done)
+        done = speechd->cancel(connection) == 0;
+    endCall();
+    if (!done) {
+        discardPendingSigpipe();
+        closeConnection(false);
+    }
+}
+
+void SpeechDispatcherEngine::Channel::reportLocked(const QString &text)
+{
+    // The calls queued behind a failed one belong to the same command or to
+    // commands the user gave while it was failing: one report serves them all.
+    queue.clear();
+    if (stopping)
+        return;
+    if (!started) {
+        if (reports.startFailed)
+            reports.startFailed(text);
+    } else if (reports.failed) {
+        reports.failed(text);
+    }
 }
 
 void SpeechDispatcherEngine::Channel::report(const QString &text)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    // The calls queued behind a failed one belong to the same command or to
-    // commands the user gave while it was failing: one report serves them all.
-    queue.clear();
-    if (!stopping && onFailure)
-        onFailure(text);
+    reportLocked(text);
 }
 
-void SpeechDispatcherEngine::Channel::serve()
+void SpeechDispatcherEngine::Channel::work()
 {
     blockSigpipe();
-    QString error;
-    const bool ready = open(&error);
+    Cause cause = Cause::None;
+    const bool ready = open(&cause, true);
     {
         std::lock_guard<std::mutex> lock(mutex);
-        opened = ready;
-        openError = error;
-        finished = !ready;
+        if (!ready) {
+            if (cause != Cause::AlreadyReported)
+                reportLocked(QStringLiteral("Служба речи speech-dispatcher недоступна: %1.").arg(causeText(cause)));
+            finished = true;
+        }
+        started = ready;
     }
     changed.notify_all();
     if (!ready)
         return;
+    // The service is up by now; without this connection a stop only takes longer.
+    beginCall(false, callTime, false);
+    control = speechd->open2("ladomer", "control", nullptr, SPD_MODE_SINGLE, nullptr, 0, nullptr);
+    endCall();
 
     for (;;) {
         Command command;
         {
             std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [this] { return stopping || !queue.empty(); });
+            changed.wait(lock, [this] { return stopping || cancelWanted || !queue.empty(); });
+            if (cancelWanted) {
+                cancelWanted = false;
+                lock.unlock();
+                cancelSpeech();
+                continue;
+            }
             if (stopping)
                 break;
             command = std::move(queue.front());
             queue.pop_front();
-            busy = true;
         }
         execute(command);
-        std::lock_guard<std::mutex> lock(mutex);
-        busy = false;
     }
 
-    closeConnection();
+    closeConnection(false);
+    if (control)
+        speechd->close(std::exchange(control, nullptr));
     {
         std::lock_guard<std::mutex> lock(mutex);
         finished = true;
@@ -276,28 +499,35 @@ void SpeechDispatcherEngine::Channel::serve()
     changed.notify_all();
 }
 
-SpeechDispatcherEngine::SpeechDispatcherEngine(FailureHandler onFailure)
+void SpeechDispatcherEngine::Channel::watch()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!stopping) {
+        if (!busy || hung) {
+            changed.wait(lock, [this] { return stopping || (busy && !hung); });
+            continue;
+        }
+        const quint64 serial = callSerial;
+        const Clock::time_point due = deadline;
+        changed.wait_until(lock, due, [&] { return stopping || !busy || callSerial != serial; });
+        if (stopping || !busy || callSerial != serial || Clock::now() < due)
+            continue;
+        hung = true;
+        // Unblocks the call where the connection is known; a connection still
+        // being opened cannot be reached, and its thread waits on.
+        if (connection)
+            ::shutdown(connection->socket, SHUT_RDWR);
+        reportLocked(notAnsweringText());
+    }
+}
+
+SpeechDispatcherEngine::SpeechDispatcherEngine(Reports reports)
     : m_channel(std::make_shared<Channel>())
 {
     m_channel->speechd = loadSpeechd();
-    m_channel->onFailure = std::move(onFailure);
-    m_thread = std::thread([channel = m_channel] { channel->serve(); });
-
-    std::unique_lock<std::mutex> lock(m_channel->mutex);
-    const bool answered = m_channel->changed.wait_for(
-        lock, openTimeout, [this] { return m_channel->opened || m_channel->finished; });
-    if (!answered) {
-        m_channel->stopping = true;
-        lock.unlock();
-        m_thread.detach();
-        throw Failure(QStringLiteral("Служба речи speech-dispatcher не отвечает."));
-    }
-    if (!m_channel->opened) {
-        const QString error = m_channel->openError;
-        lock.unlock();
-        m_thread.join();
-        throw Failure(QStringLiteral("Служба речи speech-dispatcher недоступна: %1").arg(error));
-    }
+    m_channel->reports = std::move(reports);
+    m_worker = std::thread([channel = m_channel] { channel->work(); });
+    m_watchdog = std::thread([channel = m_channel] { channel->watch(); });
 }
 
 SpeechDispatcherEngine::~SpeechDispatcherEngine()
@@ -305,18 +535,21 @@ SpeechDispatcherEngine::~SpeechDispatcherEngine()
     std::unique_lock<std::mutex> lock(m_channel->mutex);
     m_channel->stopping = true;
     m_channel->queue.clear();
-    // A long text can keep the service from answering for many seconds; the
-    // program is closing, so the call is cut short instead.
-    if (m_channel->busy && m_channel->connection)
+    // The program is closing: what the service still speaks for it goes too,
+    // and a long text still being handed over is cut short.
+    m_channel->cancelWanted = true;
+    if (m_channel->busySpeaking && m_channel->connection) {
         ::shutdown(m_channel->connection->socket, SHUT_RDWR);
-    m_channel->changed.notify_all();
-    if (m_channel->changed.wait_for(lock, closeTimeout, [this] { return m_channel->finished; })) {
-        lock.unlock();
-        m_thread.join();
-    } else {
-        lock.unlock();
-        m_thread.detach();
+        m_channel->cut = true;
     }
+    m_channel->changed.notify_all();
+    const bool finished = m_channel->changed.wait_for(lock, closeTime, [this] { return m_channel->finished; });
+    lock.unlock();
+    if (finished)
+        m_worker.join();
+    else
+        m_worker.detach();
+    m_watchdog.join();
 }
 
 void SpeechDispatcherEngine::select(int voice)
@@ -324,6 +557,10 @@ void SpeechDispatcherEngine::select(int voice)
     if (voice != 1 && voice != 2)
         throw Failure(QStringLiteral("Голоса %1 нет: есть голоса 1 (женский) и 2 (мужской).").arg(voice));
     std::lock_guard<std::mutex> lock(m_channel->mutex);
+    // A service that does not answer takes nothing more; the text that follows
+    // the voice tells the user why.
+    if (m_channel->hung)
+        return;
     m_channel->queue.push_back({Command::Select, voice, {}});
     m_channel->changed.notify_all();
 }
@@ -331,6 +568,27 @@ void SpeechDispatcherEngine::select(int voice)
 void SpeechDispatcherEngine::speak(const QString &text)
 {
     std::lock_guard<std::mutex> lock(m_channel->mutex);
+    // Reported at once: queued, it would wait behind the call that hangs.
+    if (m_channel->hung) {
+        // A start that hangs is reported as such once.
+        if (m_channel->started)
+            m_channel->reportLocked(notAnsweringText());
+        return;
+    }
     m_channel->queue.push_back({Command::Speak, 0, text});
+    m_channel->changed.notify_all();
+}
+
+void SpeechDispatcherEngine::stop()
+{
+    std::lock_guard<std::mutex> lock(m_channel->mutex);
+    m_channel->queue.clear();
+    m_channel->cancelWanted = true;
+    // The service takes a long text in for seconds and holds the connection
+    // meanwhile: the text is cut short, and a fresh connection cancels the rest.
+    if (m_channel->busySpeaking && m_channel->connection && !m_channel->cut) {
+        ::shutdown(m_channel->connection->socket, SHUT_RDWR);
+        m_channel->cut = true;
+    }
     m_channel->changed.notify_all();
 }

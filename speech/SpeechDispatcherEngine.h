@@ -2,7 +2,6 @@
 
 #include "speech/SpeechEngine.h"
 
-#include <functional>
 #include <memory>
 #include <thread>
 
@@ -10,22 +9,24 @@
 // library libspeechd, which is loaded at run time so that the program starts
 // without it.
 //
-// One connection serves the whole run. The calls hand their work to a thread
-// of the engine's own and return at once, in their order: the service takes
-// seconds to accept a long text, and the window must not wait for it. A call
-// that the service fails is tried once more on a fresh connection (starting
-// the service again if it went away); if that fails too, the calls queued
-// behind it are dropped and the failure handler gets a text for the user, on
-// the engine's thread.
+// The calls hand their work to a thread of the engine's own and return at once,
+// in their order: the service takes seconds to accept a long text, autospawning
+// it takes more than half a second, and the window must wait for neither. That
+// thread opens the connection when the engine is made; the calls given before
+// it is open wait behind it. A call that the service fails is tried once more
+// on a fresh connection (starting the service again if it went away); if that
+// fails too, the calls queued behind it are dropped and the engine reports the
+// cause. A watchdog declares a call that overruns its time a service that does
+// not answer, cuts it short where it can, and reports it.
 class SpeechDispatcherEngine final : public SpeechEngine
 {
 public:
-    using FailureHandler = std::function<void(const QString &text)>;
-
-    // Loads the library and opens the connection, starting the service when it
-    // is not running. Raises a Failure when the library is missing or lacks a
-    // function, or the service cannot be reached.
-    explicit SpeechDispatcherEngine(FailureHandler onFailure);
+    // Loads the library and starts the engine's threads. Raises a Failure when
+    // the library is missing or lacks a function; a service that cannot be
+    // reached is reported later, through reports.startFailed.
+    explicit SpeechDispatcherEngine(Reports reports);
+    // Silences the service and leaves within a fraction of a second, whatever
+    // the service does.
     ~SpeechDispatcherEngine() override;
     SpeechDispatcherEngine(const SpeechDispatcherEngine &) = delete;
     SpeechDispatcherEngine &operator=(const SpeechDispatcherEngine &) = delete;
@@ -34,12 +35,16 @@ public:
     // each text keeps the voice in force when it was handed over.
     void select(int voice) override;
     void speak(const QString &text) override;
+    // Cancels what the service speaks and holds for this program, and cuts
+    // short a text still being handed over.
+    void stop() override;
 
-    // What the engine shares with its thread. The thread holds it too, so that
-    // a thread stuck on a service that does not answer can be left behind.
+    // What the engine shares with its threads. They hold it too, so that a
+    // thread stuck on a service that does not answer can be left behind.
     struct Channel;
 
 private:
     std::shared_ptr<Channel> m_channel;
-    std::thread m_thread;
+    std::thread m_worker;
+    std::thread m_watchdog;
 };

@@ -2,7 +2,6 @@
 
 #include "pane/ErrorReport.h"
 #include "speech/SpeechDispatcherEngine.h"
-#include "speech/SpeechEngine.h"
 
 #include <QWidget>
 
@@ -16,33 +15,53 @@ TAxControl::Factory &factory()
     return instance;
 }
 
+QString unknownClass(const QUuid &classId)
+{
+    return QStringLiteral("Класс %1 не зарегистрирован").arg(classId.toString());
+}
+
 } // namespace
 
-std::unique_ptr<SpeechEngine> TAxControl::systemEngine(const QUuid &classId)
+SpeechEngine::Reports TAxControl::reports()
 {
-    if (classId != speechServiceClassId())
-        throw Failure(QStringLiteral("Класс %1 не зарегистрирован").arg(classId.toString()));
-    // The service fails a call after the call has returned; the failure reaches
-    // the general error report from the window's thread.
-    return std::make_unique<SpeechDispatcherEngine>([this](const QString &text) {
-        QMetaObject::invokeMethod(this, [this, text] { reportFailure(text); }, Qt::QueuedConnection);
-    });
+    // The engine reports from its own threads; the window hears it on its own.
+    return {
+        [this](const QString &text) {
+            QMetaObject::invokeMethod(this, [this, text] { reportStartFailure(text); }, Qt::QueuedConnection);
+        },
+        [this](const QString &text) {
+            QMetaObject::invokeMethod(this, [this, text] { reportFailure(text); }, Qt::QueuedConnection);
+        },
+    };
 }
+
+TAxControl::TAxControl(QObject *owner, const QUuid &classId)
+    : QObject(owner)
+{
+    if (factory()) {
+        m_engine = factory()(classId, reports());
+    } else {
+        if (classId != speechServiceClassId())
+            throw Failure(unknownClass(classId));
+        m_engine = std::make_unique<SpeechDispatcherEngine>(reports());
+    }
+    if (!m_engine)
+        throw Failure(unknownClass(classId));
+}
+
+TAxControl::~TAxControl() = default;
 
 void TAxControl::reportFailure(const QString &text)
 {
     ErrorReport::run(qobject_cast<QWidget *>(parent()), [&text] { throw Failure(text); });
 }
 
-TAxControl::TAxControl(QObject *owner, const QUuid &classId)
-    : QObject(owner)
-    , m_engine(factory() ? factory()(classId) : systemEngine(classId))
+void TAxControl::reportStartFailure(const QString &text)
 {
-    if (!m_engine)
-        throw Failure(QStringLiteral("Класс %1 не зарегистрирован").arg(classId.toString()));
+    if (std::exchange(m_startFailed, true))
+        return;
+    Q_EMIT startFailed(text);
 }
-
-TAxControl::~TAxControl() = default;
 
 void TAxControl::Select(int voice)
 {
@@ -52,6 +71,11 @@ void TAxControl::Select(int voice)
 void TAxControl::Speak(const QString &text)
 {
     m_engine->speak(text);
+}
+
+void TAxControl::Stop()
+{
+    m_engine->stop();
 }
 
 QUuid TAxControl::speechServiceClassId()

@@ -166,11 +166,11 @@ void TestMainWindow::menuItems_data()
                             << QStringList{"", ""};
     QTest::newRow("Прочитать")
         << "N8"
-        << QStringList{"Прочитать [жен]", "Прочитать [муж]", "---------------------",
+        << QStringList{"Прочитать [жен]", "Прочитать [муж]", "Остановить чтение", "---------------------",
                        "Прочитать и похвалить 8-)", "Похвалить  8-)"}
         // Qt reports a hidden item as disabled too.
-        << QList<bool>{true, true, false, false, true} << QList<bool>{true, true, true, false, true}
-        << QStringList{"F6", "F7", "", "", ""};
+        << QList<bool>{true, true, true, false, false, true} << QList<bool>{true, true, true, true, false, true}
+        << QStringList{"F6", "F7", "Esc", "", "", ""};
     QTest::newRow("Очистить окно") << "N6" << QStringList{"Очистить"} << QList<bool>{true}
                                    << QList<bool>{true} << QStringList{""};
     QTest::newRow("Масштаб") << "ZoomMenu" << QStringList{"Крупнее", "Мельче", "Обычный масштаб"}

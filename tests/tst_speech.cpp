@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 
 // The speech commands and start-up as the engine sees them: which calls reach
 // it, with what, in what order; and what the window does without an engine.
@@ -27,6 +28,8 @@ private Q_SLOTS:
     void commandCalls();
     void withoutEngine_data();
     void withoutEngine();
+    void startFailureAfterTheWindowShows();
+    void lateFailuresFoldIntoOneBox();
     void greetingFailureKeepsTheEngine();
     void engineFailureInCommandReachesErrorReport();
     void closeFreesTheEngine();
@@ -68,6 +71,7 @@ public:
         if (m_behaviour->failSpeak)
             throw Failure(QStringLiteral("текст не произнесён"));
     }
+    void stop() override { m_behaviour->calls.push_back({QStringLiteral("Stop"), {}}); }
 
 private:
     std::shared_ptr<Behaviour> m_behaviour;
@@ -79,7 +83,7 @@ class FailingFactory final
 public:
     FailingFactory()
         : behaviour(std::make_shared<FailingEngine::Behaviour>())
-        , m_previous(TAxControl::setFactory([b = behaviour](const QUuid &) {
+        , m_previous(TAxControl::setFactory([b = behaviour](const QUuid &, const SpeechEngine::Reports &) {
             return std::unique_ptr<SpeechEngine>(std::make_unique<FailingEngine>(b));
         }))
     {
@@ -96,6 +100,10 @@ private:
 
 QAction *commandAction(TForm1 &form, const QString &name)
 {
+    if (name == "StopReading")
+        return form.StopReading;
+    if (name == "N7")
+        return form.N7;
     if (name == "N9")
         return form.N9;
     if (name == "N15")
@@ -113,6 +121,10 @@ QStringList describe(const std::vector<EngineCall> &calls, const QString &verse,
         phrases << form.Memo2->line(i);
     QStringList out;
     for (const EngineCall &call : calls) {
+        if (call.method == "Stop") {
+            out << QStringLiteral("Stop");
+            continue;
+        }
         if (call.method == "Select") {
             out << QStringLiteral("Select(%1)").arg(call.argument.toInt());
             continue;
@@ -168,6 +180,12 @@ void TestSpeech::commandCalls_data()
     QTest::newRow("reading keeps spaces and long lines as they stand")
         << "N15" << "  " + QString(5000, QChar(0x0416)) + "  \nб" << false
         << QStringList{"Select(2)", "Speak(verse)"};
+    QTest::newRow("Остановить чтение: the engine stops")
+        << "StopReading" << stanza << false << QStringList{"Stop"};
+    QTest::newRow("Escape typed in the text pane stops the engine")
+        << "Escape" << stanza << false << QStringList{"Stop"};
+    QTest::newRow("Очистить stops the reading of the text it empties")
+        << "N7" << stanza << true << QStringList{"Stop"};
 }
 
 void TestSpeech::commandCalls()
@@ -197,7 +215,12 @@ void TestSpeech::commandCalls()
     form.RichEdit1->setPlainText(verse);
     m_seams->calls().clear();
 
-    commandAction(form, command)->trigger();
+    if (command == "Escape") {
+        form.RichEdit1->setFocus();
+        QTest::keyClick(form.RichEdit1, Qt::Key_Escape);
+    } else {
+        commandAction(form, command)->trigger();
+    }
     QStringList calls = describe(m_seams->calls(), verse, form);
     // A drawn voice is either of the two.
     for (int i = 0; i < std::min(calls.size(), expected.size()); ++i) {
@@ -223,17 +246,18 @@ void TestSpeech::withoutEngine()
     m_seams->failEngineCreation(true);
 
     TForm1 form;
-    // One box, before the window shows, owned by it.
-    QCOMPARE(m_seams->boxes().size(), size_t(1));
+    // Start-up does not wait for the box: it comes once the window shows, once,
+    // owned by it.
+    QVERIFY(m_seams->boxes().empty());
+    QVERIFY(showAndActivate(form));
+    QTRY_COMPARE(m_seams->boxes().size(), size_t(1));
     const MessageBox::Request box = m_seams->boxes().front();
     QCOMPARE(box.text, QStringLiteral("установите Speech API"));
     QCOMPARE(box.caption, QStringLiteral("ошибка"));
     QVERIFY(box.owner == &form);
-    QVERIFY(!form.isVisible());
     QVERIFY(!form.SpeechControl);
 
     // The window then counts.
-    QVERIFY(showAndActivate(form));
     form.RichEdit1->setPlainText(QStringLiteral("Мой дядя самых честных правил,\nКогда не в шутку занемог,"));
     form.N5->trigger();
     QCOMPARE(form.RichEdit2->line(0).trimmed(), QStringLiteral("9"));
@@ -248,12 +272,83 @@ void TestSpeech::withoutEngine()
     QVERIFY(!form.SpeechControl);
 }
 
+void TestSpeech::startFailureAfterTheWindowShows()
+{
+    // The engine was made, then finds no service, as the real one does on its
+    // thread after the window has shown.
+    TForm1 form;
+    QVERIFY(showAndActivate(form));
+    QVERIFY(form.SpeechControl);
+    QPointer<TAxControl> control = form.SpeechControl;
+    const SpeechEngine::Reports reports = m_seams->engineReports();
+    std::thread engineThread([&reports] {
+        reports.startFailed(QStringLiteral("служба не запущена"));
+        reports.startFailed(QStringLiteral("служба не запущена"));
+    });
+    engineThread.join();
+
+    QTRY_COMPARE(m_seams->boxes().size(), size_t(1));
+    QCOMPARE(m_seams->boxes().front().text, QStringLiteral("установите Speech API"));
+    QCOMPARE(m_seams->boxes().front().caption, QStringLiteral("ошибка"));
+    QVERIFY(m_seams->boxes().front().owner == &form);
+    QVERIFY(!form.SpeechControl);
+    QTRY_VERIFY(!control);
+
+    // The commands then have no engine, and say nothing more.
+    m_seams->calls().clear();
+    for (QAction *command : {form.N9, form.N15, form.N10, form.N81, form.StopReading, form.N7})
+        command->trigger();
+    QCoreApplication::processEvents();
+    QVERIFY(m_seams->calls().empty());
+    QCOMPARE(m_seams->boxes().size(), size_t(1));
+}
+
+void TestSpeech::lateFailuresFoldIntoOneBox()
+{
+    TForm1 form;
+    QVERIFY(showAndActivate(form));
+    const QString caption = QCoreApplication::applicationName();
+    const QString refused = QStringLiteral("Служба речи отказала в соединении.");
+    const QString silent = QStringLiteral("Служба речи не отвечает.");
+
+    // The user leaves the first box open while the engine goes on failing on its
+    // own thread; then reads it and closes it.
+    std::vector<MessageBox::Request> boxes;
+    QStringList shown;
+    MessageBox::setPresenter([&](const MessageBox::Request &request) {
+        boxes.push_back(request);
+        const bool allCame = QTest::qWaitFor(
+            [&] { return MessageBox::openText(request.owner, request.caption).contains(silent); }, 10000);
+        Q_UNUSED(allCame); // what the box showed by then is compared below
+        shown << MessageBox::openText(request.owner, request.caption);
+    });
+    const SpeechEngine::Reports reports = m_seams->engineReports();
+    std::thread engineThread([&] {
+        for (int i = 0; i < 50; ++i)
+            reports.failed(refused);
+        reports.failed(silent);
+    });
+    engineThread.join();
+
+    QTRY_COMPARE(shown.size(), 1);
+    QCOMPARE(boxes.size(), size_t(1));
+    QVERIFY(boxes.front().owner == &form);
+    QCOMPARE(boxes.front().caption, caption);
+    QCOMPARE(shown.front(), refused + "\n\nЭто повторилось ещё 49 раз.\n\n" + silent);
+
+    // Once it is closed, the next failure has a box of its own.
+    QVERIFY(MessageBox::openText(&form, caption).isEmpty());
+    std::thread([&] { reports.failed(silent); }).join();
+    QTRY_COMPARE(shown.size(), 2);
+    QCOMPARE(shown.back(), silent);
+}
+
 void TestSpeech::greetingFailureKeepsTheEngine()
 {
     FailingFactory factory;
     factory.behaviour->failSpeak = true;
     TForm1 form;
-    QCOMPARE(m_seams->boxes().size(), size_t(1));
+    QTRY_COMPARE(m_seams->boxes().size(), size_t(1));
     QCOMPARE(m_seams->boxes().front().text, QStringLiteral("установите Speech API"));
     QCOMPARE(m_seams->boxes().front().caption, QStringLiteral("ошибка"));
     QVERIFY(form.SpeechControl);

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -27,8 +28,8 @@ private Q_SLOTS:
     void initTestCase();
     void libraryLackingFunctionsIsRefused();
     void startUpShowsBoxOnceThenCounts();
-    void realProgramShowsBoxBeforeItsWindow_data();
-    void realProgramShowsBoxBeforeItsWindow();
+    void realProgramShowsBoxOverItsWindow_data();
+    void realProgramShowsBoxOverItsWindow();
 };
 
 namespace {
@@ -65,10 +66,11 @@ void TestSpeechNoLibrary::initTestCase()
 void TestSpeechNoLibrary::libraryLackingFunctionsIsRefused()
 {
     try {
-        SpeechDispatcherEngine engine([](const QString &) {});
+        SpeechDispatcherEngine engine(SpeechEngine::Reports{});
         QFAIL("an engine was made from a library without its functions");
     } catch (const Failure &failure) {
         QVERIFY2(failure.text().contains(QStringLiteral("spd_say")), qPrintable(failure.text()));
+        QVERIFY2(failure.text().contains(QStringLiteral("spd_cancel")), qPrintable(failure.text()));
         QVERIFY2(failure.text().contains(QStringLiteral("spd_set_voice_type")), qPrintable(failure.text()));
         QVERIFY2(!failure.text().contains(QStringLiteral("spd_open2")), qPrintable(failure.text()));
     }
@@ -86,14 +88,15 @@ void TestSpeechNoLibrary::startUpShowsBoxOnceThenCounts()
     } restore{previous};
 
     TForm1 form;
-    QCOMPARE(boxes.size(), size_t(1));
+    QVERIFY(!form.SpeechControl);
+    // The box waits for the window.
+    QVERIFY(boxes.empty());
+    QVERIFY(showAndActivate(form));
+    QTRY_COMPARE(boxes.size(), size_t(1));
     QCOMPARE(boxes.front().text, QStringLiteral("установите Speech API"));
     QCOMPARE(boxes.front().caption, QStringLiteral("ошибка"));
     QVERIFY(boxes.front().owner == &form);
-    QVERIFY(!form.isVisible());
-    QVERIFY(!form.SpeechControl);
 
-    QVERIFY(showAndActivate(form));
     form.RichEdit1->setPlainText(QStringLiteral("Мой дядя самых честных правил,"));
     form.N5->trigger();
     QCOMPARE(form.RichEdit2->line(0).trimmed(), QStringLiteral("9"));
@@ -102,14 +105,14 @@ void TestSpeechNoLibrary::startUpShowsBoxOnceThenCounts()
     QCOMPARE(boxes.size(), size_t(1));
 }
 
-void TestSpeechNoLibrary::realProgramShowsBoxBeforeItsWindow_data()
+void TestSpeechNoLibrary::realProgramShowsBoxOverItsWindow_data()
 {
     QTest::addColumn<QString>("library");
     QTest::newRow("library lacks its functions") << "incomplete";
     QTest::newRow("library file is no shared object") << "not a library";
 }
 
-void TestSpeechNoLibrary::realProgramShowsBoxBeforeItsWindow()
+void TestSpeechNoLibrary::realProgramShowsBoxOverItsWindow()
 {
     QFETCH(QString, library);
     QTemporaryDir dir;
@@ -141,11 +144,15 @@ void TestSpeechNoLibrary::realProgramShowsBoxBeforeItsWindow()
         }
     } stop{program};
 
-    // The box, alone: the window waits for it.
+    // The window does not wait for the box: whatever shows first, the window is
+    // among it, and the box comes over it.
     QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowTitles(program.processId()).isEmpty(), 15000);
     const QStringList first = visibleWindowTitles(program.processId());
-    QCOMPARE(first.size(), 1);
-    QVERIFY2(first.front().startsWith(QStringLiteral("ошибка")), qPrintable(first.front()));
+    QVERIFY2(first.contains(QStringLiteral("ЛадомеР")), qPrintable(first.join(QLatin1Char('|'))));
+    QTRY_VERIFY_WITH_TIMEOUT(visibleWindowTitles(program.processId()).size() == 2, 15000);
+    const QStringList both = visibleWindowTitles(program.processId());
+    QVERIFY2(std::any_of(both.begin(), both.end(), [](const QString &title) { return title.startsWith(QStringLiteral("ошибка")); }),
+             qPrintable(both.join(QLatin1Char('|'))));
 
     // Then the window, and no second box. The answer is typed as a user would,
     // and again should the box not have had the keyboard yet.
@@ -161,7 +168,8 @@ void TestSpeechNoLibrary::realProgramShowsBoxBeforeItsWindow()
         }
         return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(windowAlone(), 15000);
+    // Each look runs several xdotool processes, which a loaded machine makes slow.
+    QTRY_VERIFY_WITH_TIMEOUT(windowAlone(), 30000);
     QCOMPARE(program.state(), QProcess::Running);
 }
 

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -38,6 +39,10 @@ private Q_SLOTS:
     void serviceKilledMidReadingIsStartedAgain();
     void serviceKilledAndNotRestartableIsReported();
     void longReadingAndBurstLeaveWindowResponsive();
+    void stopSilencesAtOnce_data();
+    void stopSilencesAtOnce();
+    void stopCutsLongTextBeingHandedOver();
+    void serviceThatStopsAnsweringIsReported();
 
 private:
     void startForm();
@@ -82,6 +87,16 @@ public:
 
     // Forgets everything heard so far.
     void skip() { m_from = frameCount(); }
+
+    // The frame being recorded now (the sound server delivers it a little
+    // later, which only makes a measured delay longer).
+    int now() const { return frameCount(); }
+    // Milliseconds of sound heard after the frame given.
+    int soundAfterMs(int frame) const
+    {
+        const std::optional<int> last = lastLoud();
+        return last && *last >= frame ? (*last - frame + 1) * 20 : 0;
+    }
 
     bool soundStarted() const { return firstLoud().has_value(); }
 
@@ -319,14 +334,16 @@ void TestSpeechService::startUpWithoutServiceShowsBoxOnce()
     stopService();
     disableAutospawn(true);
 
+    // The window shows first; the engine finds no service on its own thread.
     TForm1 form;
-    QCOMPARE(m_boxes.size(), size_t(1));
+    QVERIFY(m_boxes.empty());
+    QVERIFY(showAndActivate(form));
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), size_t(1), 10000);
     QCOMPARE(m_boxes.front().text, QStringLiteral("установите Speech API"));
     QCOMPARE(m_boxes.front().caption, QStringLiteral("ошибка"));
-    QVERIFY(!form.isVisible());
+    QVERIFY(m_boxes.front().owner == &form);
     QVERIFY(!form.SpeechControl);
 
-    QVERIFY(showAndActivate(form));
     form.RichEdit1->setPlainText(QStringLiteral("Мой дядя самых честных правил,"));
     form.N5->trigger();
     QCOMPARE(form.RichEdit2->line(0).trimmed(), QStringLiteral("9"));
@@ -460,6 +477,130 @@ void TestSpeechService::longReadingAndBurstLeaveWindowResponsive()
     // Closing with all that still on its way neither hangs nor fails.
     m_form.reset();
     QVERIFY(m_boxes.empty());
+}
+
+void TestSpeechService::stopSilencesAtOnce_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Остановить чтение") << "StopReading";
+    QTest::newRow("Escape in the window") << "Escape";
+    QTest::newRow("Очистить") << "N7";
+    QTest::newRow("leaving the program") << "close";
+}
+
+void TestSpeechService::stopSilencesAtOnce()
+{
+    QFETCH(QString, command);
+    startForm();
+    std::vector<double> samples;
+    LISTEN_TO_UTTERANCE(samples);
+
+    // A reading with praise queued behind it, stopped once it is well under way.
+    m_form->RichEdit1->setPlainText(oneginText(14));
+    m_form->N81->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(capture->soundStarted(), 15000);
+    const int spoken = capture->now();
+    QTRY_VERIFY_WITH_TIMEOUT(capture->now() - spoken > 25, 5000);
+    QVERIFY2(!capture->quietFor(200), "the reading paused before it was stopped");
+
+    const int stopped = capture->now();
+    if (command == "StopReading") {
+        m_form->StopReading->trigger();
+    } else if (command == "Escape") {
+        m_form->RichEdit1->setFocus();
+        QTest::keyClick(m_form.get(), Qt::Key_Escape);
+    } else if (command == "N7") {
+        m_form->N7->trigger();
+        QCOMPARE(m_form->RichEdit1->lineCount(), 0);
+    } else {
+        m_form->close();
+        m_form.reset();
+    }
+    // Neither the rest of the reading nor the praise queued behind it.
+    QTRY_VERIFY_WITH_TIMEOUT(capture->now() - stopped > 150, 10000);
+    const int heard = capture->soundAfterMs(stopped);
+    qInfo("%s: sound for %d ms after the command", qPrintable(command), heard);
+    QVERIFY2(heard <= 300, qPrintable(QString::number(heard)));
+    QVERIFY(m_boxes.empty());
+
+    // The engine reads again on the next command.
+    if (m_form) {
+        capture->skip();
+        m_form->RichEdit1->setPlainText(oneginText(1));
+        m_form->N15->trigger();
+        LISTEN_TO_UTTERANCE(samples);
+        QVERIFY(!samples.empty());
+    }
+}
+
+void TestSpeechService::stopCutsLongTextBeingHandedOver()
+{
+    startForm();
+    std::vector<double> samples;
+    LISTEN_TO_UTTERANCE(samples);
+
+    // A reading is heard while 10 MB of verse is still being handed to the
+    // service behind it: the engine's thread is busy sending.
+    m_form->RichEdit1->setPlainText(oneginText(14));
+    m_form->N9->trigger();
+    m_form->RichEdit1->setPlainText(oneginText(260000));
+    m_form->N15->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(capture->soundStarted(), 15000);
+    const int spoken = capture->now();
+    QTRY_VERIFY_WITH_TIMEOUT(capture->now() - spoken > 25, 5000);
+
+    const int stopped = capture->now();
+    m_form->StopReading->trigger();
+    // Silence, and the long text never comes.
+    QTRY_VERIFY_WITH_TIMEOUT(capture->now() - stopped > 250, 10000);
+    const int heard = capture->soundAfterMs(stopped);
+    qInfo("sound for %d ms after the command", heard);
+    QVERIFY2(heard <= 300, qPrintable(QString::number(heard)));
+    QVERIFY(m_boxes.empty());
+
+    capture->skip();
+    m_form->RichEdit1->setPlainText(oneginText(1));
+    m_form->N9->trigger();
+    LISTEN_TO_UTTERANCE(samples);
+    QVERIFY(!samples.empty());
+    QVERIFY(m_boxes.empty());
+}
+
+void TestSpeechService::serviceThatStopsAnsweringIsReported()
+{
+    startForm();
+    std::vector<double> samples;
+    LISTEN_TO_UTTERANCE(samples);
+    const pid_t frozen = servicePid();
+    QVERIFY(frozen);
+    QCOMPARE(::kill(frozen, SIGSTOP), 0);
+    struct Thaw
+    {
+        pid_t pid;
+        ~Thaw() { ::kill(pid, SIGCONT); }
+    } thaw{frozen};
+
+    // The reading waits on a service that never answers: the user is told so.
+    m_form->RichEdit1->setPlainText(oneginText(1));
+    m_form->N9->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_boxes.empty(), 10000);
+    QCOMPARE(m_boxes.front().text, QStringLiteral("Служба речи speech-dispatcher не отвечает."));
+    QVERIFY(m_boxes.front().owner == m_form.get());
+
+    // A later command is not swallowed, and leaving does not wait for the service.
+    const size_t before = m_boxes.size();
+    m_form->N15->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(m_boxes.size() > before, 10000);
+    QElapsedTimer leaving;
+    leaving.start();
+    m_form->close();
+    m_form.reset();
+    const qint64 ms = leaving.elapsed();
+    qInfo("left in %lld ms", static_cast<long long>(ms));
+    QVERIFY2(ms < 500, qPrintable(QString::number(ms)));
+
+    ::kill(frozen, SIGCONT);
+    stopService();
 }
 
 QTEST_MAIN(TestSpeechService)

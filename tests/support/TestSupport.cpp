@@ -29,12 +29,19 @@ void RecordingEngine::speak(const QString &text)
     m_calls->push_back({QStringLiteral("Speak"), text});
 }
 
+void RecordingEngine::stop()
+{
+    m_calls->push_back({QStringLiteral("Stop"), {}});
+}
+
 RecordedSeams::RecordedSeams()
     : m_calls(std::make_shared<std::vector<EngineCall>>())
 {
-    m_previousFactory = TAxControl::setFactory([this](const QUuid &) -> std::unique_ptr<SpeechEngine> {
+    m_previousFactory = TAxControl::setFactory([this](const QUuid &, const SpeechEngine::Reports &reports)
+                                                   -> std::unique_ptr<SpeechEngine> {
         if (m_failCreation)
             throw Failure(QStringLiteral("no speech engine in this test"));
+        m_reports = reports;
         return std::make_unique<RecordingEngine>(m_calls);
     });
     m_previousPresenter = MessageBox::setPresenter(

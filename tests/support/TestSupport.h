@@ -17,7 +17,7 @@ class TForm1;
 // One call the program made on its speech engine.
 struct EngineCall
 {
-    QString method; // "Select" or "Speak"
+    QString method; // "Select", "Speak" or "Stop"
     QVariant argument;
     bool operator==(const EngineCall &other) const
     {
@@ -32,6 +32,7 @@ public:
     explicit RecordingEngine(std::shared_ptr<std::vector<EngineCall>> calls);
     void select(int voice) override;
     void speak(const QString &text) override;
+    void stop() override;
 
 private:
     std::shared_ptr<std::vector<EngineCall>> m_calls;
@@ -51,11 +52,15 @@ public:
     std::vector<MessageBox::Request> &boxes() { return m_boxes; }
     // Makes engine creation fail, as on a system without a speech service.
     void failEngineCreation(bool fail) { m_failCreation = fail; }
+    // Where the last engine made reports its late failures, as a real engine
+    // does from its own thread.
+    const SpeechEngine::Reports &engineReports() const { return m_reports; }
 
 private:
     std::shared_ptr<std::vector<EngineCall>> m_calls;
     std::vector<MessageBox::Request> m_boxes;
     bool m_failCreation = false;
+    SpeechEngine::Reports m_reports;
     TAxControl::Factory m_previousFactory;
     MessageBox::Presenter m_previousPresenter;
 };
