@@ -55,7 +55,8 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     // No speech and no boxes: only the window's own work is measured.
-    TAxControl::setFactory([](const QUuid &) { return std::unique_ptr<SpeechEngine>(); });
+    TAxControl::setFactory(
+        [](const QUuid &, const SpeechEngine::Reports &) { return std::unique_ptr<SpeechEngine>(); });
     MessageBox::setPresenter([](const MessageBox::Request &) {});
 
     std::printf("%-10s %-14s %10s %16s\n", "lines", "operation", "total s", "longest gap ms");
