@@ -68,6 +68,7 @@ struct Tally
     int inDictionary = 0;
     int guessed = 0;
     int none = 0;
+    int amongCandidates = 0; // the marked vowel is one of the candidates, for the metre to choose
     std::map<StressSource, std::pair<int, int>> bySource; // right, all
 };
 
@@ -109,6 +110,12 @@ bool measureAccuracy(const QString &path)
                     ++tally.none;
                     continue;
                 }
+                for (const StressCandidate &candidate : word.candidates) {
+                    if (candidate.vowel == gold) {
+                        ++tally.amongCandidates;
+                        break;
+                    }
+                }
                 const StressCandidate &first = word.candidates.front();
                 tally.guessed += first.source == StressSource::Rule ? 1 : 0;
                 const bool right = first.vowel == gold;
@@ -127,6 +134,7 @@ bool measureAccuracy(const QString &path)
     for (const auto &[source, counts] : tally.bySource)
         std::printf("  first candidate from %-12s %6d words, %.1f %% right\n", sourceName(source),
                     counts.second, 100.0 * counts.first / counts.second);
+    std::printf("the marked vowel among the candidates: %.1f %%\n", 100 * tally.amongCandidates / words);
     Bench::printGoal("stress accuracy, first candidate (share)", tally.right / words, 0.93,
                      Bench::Better::Higher);
     return true;

@@ -180,6 +180,8 @@ void TestStress::stress_data()
     QTest::newRow("homographs keep both stresses")
         << QStringLiteral("замок дорого берег")
         << QStringLiteral("замок 0d 1r | дорого 0d 1d | берег 0d 1d");
+    QTest::newRow("case homographs: the other case read from the plural's forms")
+        << QStringLiteral("глаза души") << QStringLiteral("глаза 0d 1r | души 1d 0r");
     QTest::newRow("one syllable: function words marked")
         << QStringLiteral("И в дом не на лес")
         << QStringLiteral("и 0m* | в | дом 0m | не 0m* | на 0m* | лес 0m");

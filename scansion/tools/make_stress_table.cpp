@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -183,6 +184,82 @@ std::map<Key, std::vector<std::uint8_t>> endings(const std::map<Key, std::vector
     return kept;
 }
 
+// The first stress the dictionary itself gives a form, or -1.
+int dictionaryStress(const std::map<Key, std::vector<std::uint8_t>> &table, const Key &key)
+{
+    const auto found = table.find(key);
+    if (found == table.end())
+        return -1;
+    const std::uint8_t first = found->second.front();
+    if (first == scansion::table::noStress || (first & scansion::table::ruleFlag) != 0)
+        return -1;
+    return first;
+}
+
+// A noun form that reads two ways, as the genitive singular and as the
+// nominative plural (гла́за and глаза́, души́ and ду́ши), where the dictionary
+// keeps one: the other comes from the plural forms of the same stem that the
+// dictionary has, and is added as a rule variant. Returns how many were added.
+std::size_t addCaseHomographs(std::map<Key, std::vector<std::uint8_t>> &table)
+{
+    const auto code = [](char32_t c) { return scansion::table::letterCode(c); };
+    const auto withEnding = [](const Key &stem, std::initializer_list<std::uint8_t> ending) {
+        Key form = stem;
+        form.append(ending.begin(), ending.end());
+        return form;
+    };
+    std::vector<std::pair<Key, std::uint8_t>> added;
+    for (const auto &[key, stresses] : table) {
+        const int vowels = vowelCount(key);
+        const int first = dictionaryStress(table, key);
+        if (vowels < 2 || first < 0 || int(stresses.size()) >= scansion::table::maxVariants)
+            continue;
+        const std::uint8_t last = key.back();
+        const Key stem = key.substr(0, key.size() - 1);
+        const int ending = vowels - 1; // the vowel of the case ending
+        int inferred = -1;
+        if ((last == code(U'а') || last == code(U'я')) && first < ending) {
+            // гла́за: глаза́ми, глаза́х, глаза́м stress the plural on its ending.
+            int seen = 0;
+            int onEnding = 0;
+            for (const Key &form : {withEnding(stem, {last, code(U'м'), code(U'и')}),
+                                    withEnding(stem, {last, code(U'х')}), withEnding(stem, {last, code(U'м')})}) {
+                const int stress = dictionaryStress(table, form);
+                seen += stress >= 0 ? 1 : 0;
+                onEnding += stress == ending ? 1 : 0;
+            }
+            if (seen > 0 && onEnding == seen)
+                inferred = ending;
+        } else if ((last == code(U'ы') || last == code(U'и')) && first == ending) {
+            // души́: ду́шу, ду́шам stress the stem.
+            std::map<int, int> votes;
+            for (const Key &form : {withEnding(stem, {code(U'у')}), withEnding(stem, {code(U'ю')}),
+                                    withEnding(stem, {code(U'а'), code(U'м')}),
+                                    withEnding(stem, {code(U'а'), code(U'х')}),
+                                    withEnding(stem, {code(U'я'), code(U'м')}),
+                                    withEnding(stem, {code(U'я'), code(U'х')})}) {
+                const int stress = dictionaryStress(table, form);
+                if (stress >= 0 && stress < ending)
+                    ++votes[stress];
+            }
+            int best = 0;
+            for (const auto &[vowel, count] : votes) {
+                if (count > best) {
+                    best = count;
+                    inferred = vowel;
+                }
+            }
+        }
+        if (inferred >= 0 && std::find_if(stresses.begin(), stresses.end(), [inferred](std::uint8_t s) {
+                                 return (s & scansion::table::stressMask) == inferred;
+                             }) == stresses.end())
+            added.emplace_back(key, std::uint8_t(inferred) | scansion::table::ruleFlag);
+    }
+    for (const auto &[key, stress] : added)
+        table[key].push_back(stress);
+    return added.size();
+}
+
 bool isName(const std::string &tag)
 {
     return tag == "name" || tag == "surname" || tag == "sname";
@@ -300,7 +377,9 @@ int main(int argc, char **argv)
         }
         table[key] = std::move(stresses);
     }
-    const Section sections[scansion::table::sectionCount] = {writeSection(table), writeSection(endings(table))};
+    const std::map<Key, std::vector<std::uint8_t>> endingTable = endings(table);
+    const std::size_t homographs = addCaseHomographs(table);
+    const Section sections[scansion::table::sectionCount] = {writeSection(table), writeSection(endingTable)};
 
     std::string body;
     std::string header(scansion::table::magic, sizeof scansion::table::magic);
@@ -323,7 +402,7 @@ int main(int argc, char **argv)
         return 1;
     }
     std::cout << "stress table: " << sections[0].entries << " words, " << ruleVariants
-              << " rule variants, " << sections[1].entries << " endings, " << skipped
+              << " rule variants, " << homographs << " case homographs, " << sections[1].entries << " endings, " << skipped
               << " entries skipped, " << out.size() << " bytes\n";
     return 0;
 }
