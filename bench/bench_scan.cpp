@@ -245,6 +245,25 @@ void measureOnegin(const QString &onegin)
     Bench::printGoal("Onegin stanzas iamb of 4 feet, %", 100.0 * iambic / stanzas, 99, Bench::Better::Higher);
     Bench::printGoal("Onegin stanzas rhymed AbAbCCddEffEgg, %", 100.0 * onegin14 / stanzas, 90,
                      Bench::Better::Higher);
+
+    // The window decides a stanza again on every edit, from lines it keeps scanned.
+    std::vector<std::vector<const LineScan *>> fourteen;
+    for (size_t s = 0; s < scanned.stanzas.size(); ++s) {
+        if (scanned.stanzaLines[s].size() != 14)
+            continue;
+        std::vector<const LineScan *> lines;
+        for (const int i : scanned.stanzaLines[s])
+            lines.push_back(&scanned.lines[size_t(i)]);
+        fourteen.push_back(std::move(lines));
+    }
+    volatile int keep = 0;
+    const double all = Bench::medianSeconds(5, {}, [&] {
+        for (const auto &lines : fourteen)
+            keep = keep + int(scanStanza(lines, 0).rhymeScheme.size());
+    });
+    const double each = all / double(fourteen.size());
+    std::printf("scanStanza on a 14-line stanza of scanned lines: %.1f µs\n", each * 1e6);
+    Bench::printGoal("scanStanza on 14 scanned lines, ms", each * 1e3, 1.0);
 }
 
 double childPeakMiB()

@@ -239,8 +239,10 @@ double rhymeDistance(const RhymeKey &a, const RhymeKey &b)
     const QChar vb = b.sound[0];
     if (va != vb) {
         const bool close = (va == u'и' && vb == u'ы') || (va == u'ы' && vb == u'и');
-        // ё and е: the е of a text that spells no ё, or an old rhyme (утомлённый / блаженный).
-        const bool yo = (a.written == u'ё' && b.written == u'е') || (a.written == u'е' && b.written == u'ё');
+        // ё or о against е: the е of a text that spells no ё (привел / престол),
+        // or an old rhyme (утомлённый / блаженный).
+        const auto yoLike = [](QChar c) { return c == u'ё' || c == u'о'; };
+        const bool yo = (yoLike(a.written) && b.written == u'е') || (a.written == u'е' && yoLike(b.written));
         if (!close && !yo)
             return never;
         distance += close ? 0.2 : 0.25;

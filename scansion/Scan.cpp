@@ -116,8 +116,11 @@ std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const Li
                         && std::find(vowels.begin(), vowels.end(), vowel) == vowels.end())
                         vowels.push_back(vowel);
         } else {
+            // A guessed word, or a last stress that breaks dolnik or taktovik
+            // (в чужо́м кра́ю): any vowel may be the rhyme's.
             const bool guessed = std::all_of(word.candidates.begin(), word.candidates.end(),
-                                             [](const StressCandidate &c) { return c.source == StressSource::Rule; });
+                                             [](const StressCandidate &c) { return c.source == StressSource::Rule; })
+                                 || std::find(reading.off.begin(), reading.off.end(), reading.lastStress) != reading.off.end();
             for (int vowel = 0; vowel < word.syllables(); ++vowel) {
                 const bool known = std::any_of(word.candidates.begin(), word.candidates.end(),
                                                [vowel](const StressCandidate &c) { return c.vowel == vowel; });

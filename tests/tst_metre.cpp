@@ -86,7 +86,7 @@ void TestMetre::knownMetre_data()
                                         << Metre::Anapaest << 3 << false
                                         << QStringList{u"--/--/--/-"_s, u"--/--/--/"_s};
     QTest::newRow("dolnik: Blok") << u"Девушка пела в церковном хоре\n"
-                                     "О всех усталых в чужом краю́,\n"
+                                     "О всех усталых в чужом краю,\n"
                                      "О всех кораблях, ушедших в море,\n"
                                      "О всех, забывших радость свою."_s
                                   << Metre::Dolnik << 4 << false

@@ -76,6 +76,7 @@ void TestRhyme::pairs_data()
     QTest::newRow("-тся sounds as -ца") << u"смеётся"_s << u"коло́дца"_s << true;
     QTest::newRow("ё rhymes with о") << u"полёт"_s << u"вперёд"_s << true;
     QTest::newRow("inexact: ё against е") << u"утомлённый"_s << u"блаже́нный"_s << true;
+    QTest::newRow("inexact: е written for ё") << u"приве́л"_s << u"престо́л"_s << true;
     QTest::newRow("inexact: an open end against a final й") << u"стихи́"_s << u"стихи́й"_s << true;
     QTest::newRow("inexact: a final й dropped") << u"ми́лый"_s << u"си́лы"_s << true;
     QTest::newRow("an unstressed word leaning on the rhyme") << u"та́к же"_s << u"та́кже"_s << true;
