@@ -2,6 +2,8 @@
 
 #include "app/Layout.h"
 #include "pane/Pane.h"
+#include "scansion/SchemeController.h"
+#include "scansion/SchemePane.h"
 
 #include <QScrollBar>
 
@@ -48,4 +50,31 @@ void TForm1::N17Click()
     TwoWindows = false;
     syncScheme();
     FormResize();
+}
+
+SchemeWidths TForm1::schemeWidths() const
+{
+    SchemeWidths widths;
+    if (Scheme1 && Scheme1->isActive())
+        widths.first = Scheme1->neededWidth();
+    if (TwoWindows && Scheme2 && Scheme2->isActive())
+        widths.second = Scheme2->neededWidth();
+    return widths;
+}
+
+void TForm1::placeSchemePanes(const WindowLayout &layout)
+{
+    const auto place = [](SchemeController *scheme, const QRect &rect) {
+        if (!scheme)
+            return;
+        SchemePane *pane = scheme->pane();
+        if (rect.isEmpty() || !scheme->isActive()) {
+            pane->hide();
+            return;
+        }
+        pane->setGeometry(rect);
+        pane->show();
+    };
+    place(Scheme1, layout.scheme1);
+    place(Scheme2, layout.scheme2);
 }

@@ -3,7 +3,9 @@
 #include "app/Layout.h"
 #include "pane/ErrorReport.h"
 #include "pane/Pane.h"
+#include "counting/LiveCount.h"
 #include "scansion/ScanCache.h"
+#include "scansion/SchemeController.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QTextDocument>
 
 #include <chrono>
 
@@ -82,6 +85,7 @@ TForm1::TForm1(QWidget *parent)
     createMenus();
     createKeyboard();
     createScheme();
+    createLiveCounts();
     FormCreate();
 }
 
@@ -233,6 +237,32 @@ void TForm1::createMenus()
     // The shortcut works wherever the focus is in the window, not only in the open menu.
     N33->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Apostrophe));
     addAction(N33);
+}
+
+void TForm1::createLiveCounts()
+{
+    // With the scheme on, a count pane filled by the count pass follows every
+    // edit of its text.
+    const auto follow = [this](SchemeController *scheme, Pane *text, Pane *count, int pair) {
+        connect(scheme, &SchemeController::linesReplaced, this,
+                [this, text, count, pair](int first, int removed, int added, bool atEnd) {
+                    if (m_countFilled[pair])
+                        updateCounts(*text->document(), *count, first, removed, added, atEnd);
+                });
+        // A count pane emptied (by «Очистить») is no longer kept beside its text.
+        connect(count->document(), &QTextDocument::contentsChanged, this, [this, count, pair] {
+            if (count->document()->isEmpty())
+                m_countFilled[pair] = false;
+        });
+    };
+    follow(Scheme1, RichEdit1, RichEdit2, 0);
+    follow(Scheme2, RichEdit3, RichEdit4, 1);
+    // Runs after the count pass, which was connected first.
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        m_countFilled[0] = true;
+        if (TwoWindows)
+            m_countFilled[1] = true;
+    });
 }
 
 void TForm1::FormCreate()

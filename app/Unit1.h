@@ -163,8 +163,10 @@ private:
     void speechStartFailed();
     void showSpeechMissing();
     void loadPraiseList();
-    // The live scheme's parts of the window (scansion/Form1Scansion.cpp).
+    // The live scheme's parts of the window (scansion/Form1Scansion.cpp; its
+    // layout in app/Form1Layout.cpp, its live counts in app/Unit1.cpp).
     void createScheme();
+    void createLiveCounts();
     void syncScheme();
     SchemeWidths schemeWidths() const;
     void placeSchemePanes(const WindowLayout &layout);

@@ -1,18 +1,21 @@
 // Start-up as the user waits for it: from starting the process to its window
-// being mapped on the screen, for Ладомер and, in the same run and on the same
-// desktop, for a bare Qt window of the same size that also connects to the
-// speech service and greets, as the program does before its window shows.
-// Watched from outside through the X server. Run inside scripts/with-desktop.sh.
+// being mapped on the screen, for Ladomer and, in the same run and on the same
+// desktop, for a bare Qt window of the same size. Ladomer is started with the
+// speech service already running and with it stopped, so that its start has
+// to autospawn the service; the window must not wait for either. Watched from
+// outside through the X server. Run inside scripts/with-desktop.sh: it starts
+// and stops that desktop's speech service.
 //
 //   bench_startup [RUNS]      measures (default 15 runs of each, alternating)
-//   bench_startup --bare [--speech] [--text]   is the bare window itself
+//   bench_startup --bare [--text]   is the bare window itself
 //
 // A window with any text in it loads the fonts before it is mapped; a bare one
 // does not. The variant with one line of text shows how much of the difference
 // that is.
-#include "speech/axControl.h"
+#include "BenchSupport.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 
@@ -33,6 +36,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,19 +47,9 @@ namespace {
 
 const char *const title = "ЛадомеР";
 
-int bareWindow(int &argc, char **argv, bool speech, bool text)
+int bareWindow(int &argc, char **argv, bool text)
 {
     QApplication application(argc, argv);
-    std::unique_ptr<TAxControl> control;
-    if (speech) {
-        try {
-            control = std::make_unique<TAxControl>(nullptr, TAxControl::speechServiceClassId());
-            control->Speak(QStringLiteral("Приветствуем вас !"));
-        } catch (...) {
-            std::fprintf(stderr, "bench_startup: the bare window reached no speech service\n");
-            return 3;
-        }
-    }
     QMainWindow window;
     window.setWindowTitle(QString::fromUtf8(title));
     window.resize(620, 326);
@@ -82,6 +77,9 @@ public:
             std::fprintf(stderr, "bench_startup: no X display\n");
             std::exit(2);
         }
+        // A window can be gone by the time its properties are read (a box that
+        // closed at once): that window is simply not ours.
+        XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
         XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
         m_pid = XInternAtom(m_display, "_NET_WM_PID", False);
         m_name = XInternAtom(m_display, "_NET_WM_NAME", False);
@@ -177,6 +175,77 @@ double startOnce(MapWatch &watch, const std::vector<std::string> &command)
     return seconds;
 }
 
+QString serviceDir()
+{
+    return qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/speech-dispatcher");
+}
+
+bool processGone(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    return !status.open(QIODevice::ReadOnly) || status.readAll().contains("State:\tZ");
+}
+
+pid_t servicePid()
+{
+    QFile file(serviceDir() + QStringLiteral("/pid/speech-dispatcher.pid"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const pid_t pid = file.readAll().trimmed().toInt();
+    return pid > 0 && !processGone(pid) ? pid : 0;
+}
+
+bool serviceAnswers()
+{
+    const QByteArray path = QFile::encodeName(serviceDir() + QStringLiteral("/speechd.sock"));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+    const bool answered = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return answered;
+}
+
+void sleepMs(int ms)
+{
+    const timespec pause{0, ms * 1000000L};
+    nanosleep(&pause, nullptr);
+}
+
+// The service as a user's desktop has it after an earlier client: running.
+void startService()
+{
+    if (servicePid() && serviceAnswers())
+        return;
+    // Says it failed when a service is starting already; the socket tells.
+    const int spawned = std::system("speech-dispatcher --spawn >/dev/null 2>&1");
+    Q_UNUSED(spawned);
+    for (int i = 0; i < 500 && !serviceAnswers(); ++i)
+        sleepMs(10);
+    if (!serviceAnswers()) {
+        std::fprintf(stderr, "bench_startup: the speech service does not answer\n");
+        std::exit(2);
+    }
+}
+
+// The service as it is 5 s after its last client left: gone.
+void stopService()
+{
+    const pid_t pid = servicePid();
+    if (!pid)
+        return;
+    // The service can hang on SIGTERM while it speaks.
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 200 && !processGone(pid); ++i)
+        sleepMs(10);
+    kill(pid, SIGKILL);
+    while (!processGone(pid))
+        sleepMs(10);
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -189,10 +258,13 @@ int main(int argc, char *argv[])
 {
     if (argc >= 2 && std::strcmp(argv[1], "--bare") == 0)
     {
-        const auto has = [&](const char *option) {
-            return std::any_of(argv + 2, argv + argc, [&](const char *a) { return std::strcmp(a, option) == 0; });
-        };
-        return bareWindow(argc, argv, has("--speech"), has("--text"));
+        const bool text = std::any_of(argv + 2, argv + argc, [](const char *a) { return std::strcmp(a, "--text") == 0; });
+        return bareWindow(argc, argv, text);
+    }
+    if (qEnvironmentVariableIsEmpty("LADOMER_DESKTOP_DIR")) {
+        std::fprintf(stderr, "bench_startup: run inside scripts/with-desktop.sh: it stops and starts "
+                             "a speech service of its own\n");
+        return 2;
     }
 
     const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 15;
@@ -201,35 +273,45 @@ int main(int argc, char *argv[])
     const ssize_t length = readlink(self.c_str(), path, sizeof path - 1);
     if (length <= 0)
         return 2;
-    const std::vector<std::vector<std::string>> commands{
-        {path, "--bare"},
-        {path, "--bare", "--speech"},
-        {path, "--bare", "--speech", "--text"},
-        {LADOMER_BINARY},
+    struct Start
+    {
+        const char *name;
+        std::vector<std::string> command;
+        void (*prepare)();
     };
-    const char *const names[] = {"bare window", "bare window + speech connection",
-                                 "  the same with one line of text", "Ладомер"};
+    const std::vector<Start> starts{
+        {"bare window", {path, "--bare"}, [] {}},
+        {"  the same with one line of text", {path, "--bare", "--text"}, [] {}},
+        {"Ладомер, speech service running", {LADOMER_BINARY}, startService},
+        {"Ладомер, speech service stopped", {LADOMER_BINARY}, stopService},
+    };
 
     MapWatch watch;
-    // The first start of each also autospawns the speech service and fills
-    // the file caches; it is not counted.
-    for (const auto &command : commands)
-        startOnce(watch, command);
-    std::vector<std::vector<double>> times(commands.size());
-    for (int run = 0; run < runs; ++run)
-        for (size_t i = 0; i < commands.size(); ++i)
-            times[i].push_back(startOnce(watch, commands[i]));
+    // The first start of each fills the file caches; it is not counted.
+    for (const Start &start : starts) {
+        start.prepare();
+        startOnce(watch, start.command);
+    }
+    std::vector<std::vector<double>> times(starts.size());
+    for (int run = 0; run < runs; ++run) {
+        for (size_t i = 0; i < starts.size(); ++i) {
+            starts[i].prepare();
+            times[i].push_back(startOnce(watch, starts[i].command));
+        }
+    }
+    stopService();
 
     std::printf("start-up to the window mapped, median of %d runs each\n", runs);
-    for (size_t i = 0; i < commands.size(); ++i) {
+    for (size_t i = 0; i < starts.size(); ++i) {
         // Padded by characters, not bytes: the names are UTF-8.
-        const QString name = QString::fromUtf8(names[i]).leftJustified(34);
+        const QString name = QString::fromUtf8(starts[i].name).leftJustified(34);
         std::printf("  %s %8.1f ms  (fastest %.1f ms)\n", name.toUtf8().constData(),
                     median(times[i]) * 1e3, *std::min_element(times[i].begin(), times[i].end()) * 1e3);
     }
-    std::printf("  ratio Ладомер / (bare window + speech connection): %.2f (target <= 1.30)\n",
+    const double bare = median(times[0]);
+    Bench::printGoal("start-up, speech service running: Ладомер / bare window", median(times[2]) / bare, 1.3);
+    Bench::printGoal("start-up, speech service stopped: Ладомер / bare window", median(times[3]) / bare, 1.3);
+    std::printf("  Ладомер, service stopped / the bare window with one line of text: %.2f\n",
                 median(times[3]) / median(times[1]));
-    std::printf("  ratio Ладомер / (the same with one line of text): %.2f\n",
-                median(times[3]) / median(times[2]));
     return 0;
 }

@@ -1,7 +1,5 @@
 #include "app/Unit1.h"
 
-#include "app/Layout.h"
-#include "counting/LiveCount.h"
 #include "pane/ErrorReport.h"
 #include "pane/Pane.h"
 #include "scansion/ScanCache.h"
@@ -11,6 +9,7 @@
 
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -31,38 +30,24 @@ void TForm1::createScheme()
     m_scanCache = std::make_shared<scansion::ScanCache>();
     Scheme1 = new SchemeController(*RichEdit1, m_scanCache, centralWidget());
     Scheme2 = new SchemeController(*RichEdit3, m_scanCache, centralWidget());
+    // The wheel over a scheme pane moves the shared scroll bar, as over the others.
+    Scheme1->pane()->setWheelTarget(ScrollBar1);
+    Scheme2->pane()->setWheelTarget(ScrollBar1);
 
     m_verdictTimer = new QTimer(this);
     m_verdictTimer->setSingleShot(true);
     connect(m_verdictTimer, &QTimer::timeout, this, [this] { ErrorReport::run(this, [this] { showVerdict(); }); });
 
-    const auto wire = [this](SchemeController *scheme, Pane *text, Pane *count, int pair) {
-        connect(scheme, &SchemeController::linesReplaced, this,
-                [this, text, count, pair](int first, int removed, int added, bool atEnd) {
-                    if (m_countFilled[pair])
-                        updateCounts(*text->document(), *count, first, removed, added, atEnd);
-                });
+    const auto wire = [this](SchemeController *scheme, Pane *text) {
         connect(scheme, &SchemeController::changed, this, [this, text] {
             m_verdictTimer->start(text->document()->blockCount() > promptVerdictLines ? pausedVerdictMs : 0);
         });
         // Queued: a new width lays the window out once the edit is done.
         connect(scheme, &SchemeController::widthChanged, this,
                 [this] { ErrorReport::run(this, [this] { FormResize(); }); }, Qt::QueuedConnection);
-        // A count pane emptied (by «Очистить») is no longer kept beside its text.
-        connect(count->document(), &QTextDocument::contentsChanged, this, [this, count, pair] {
-            if (count->document()->isEmpty())
-                m_countFilled[pair] = false;
-        });
     };
-    wire(Scheme1, RichEdit1, RichEdit2, 0);
-    wire(Scheme2, RichEdit3, RichEdit4, 1);
-
-    // Runs after the count pass, which was connected first.
-    connect(Button1, &QPushButton::clicked, this, [this] {
-        m_countFilled[0] = true;
-        if (TwoWindows)
-            m_countFilled[1] = true;
-    });
+    wire(Scheme1, RichEdit1);
+    wire(Scheme2, RichEdit3);
 
     connect(RichEdit1, &Pane::mouseButtonReleased, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint &position) {
@@ -110,33 +95,6 @@ void TForm1::syncScheme()
     sync(Scheme2, SchemeOn && TwoWindows);
     if (SchemeOn)
         showVerdict();
-}
-
-SchemeWidths TForm1::schemeWidths() const
-{
-    SchemeWidths widths;
-    if (Scheme1 && Scheme1->isActive())
-        widths.first = Scheme1->neededWidth();
-    if (TwoWindows && Scheme2 && Scheme2->isActive())
-        widths.second = Scheme2->neededWidth();
-    return widths;
-}
-
-void TForm1::placeSchemePanes(const WindowLayout &layout)
-{
-    const auto place = [](SchemeController *scheme, const QRect &rect) {
-        if (!scheme)
-            return;
-        SchemePane *pane = scheme->pane();
-        if (rect.isEmpty() || !scheme->isActive()) {
-            pane->hide();
-            return;
-        }
-        pane->setGeometry(rect);
-        pane->show();
-    };
-    place(Scheme1, layout.scheme1);
-    place(Scheme2, layout.scheme2);
 }
 
 void TForm1::showVerdict()

@@ -4,7 +4,9 @@
 #include "scansion/LiveScheme.h"
 #include "scansion/Verdict.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QWheelEvent>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -88,4 +90,14 @@ void SchemePane::paintEvent(QPaintEvent *event)
         m_described = description;
         setAccessibleDescription(description);
     }
+}
+
+void SchemePane::wheelEvent(QWheelEvent *event)
+{
+    if (!m_wheelTarget) {
+        QFrame::wheelEvent(event);
+        return;
+    }
+    QCoreApplication::sendEvent(m_wheelTarget, event);
+    event->accept();
 }

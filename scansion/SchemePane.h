@@ -36,11 +36,16 @@ public:
     // The mark after a line that breaks the metre.
     static QString offMark();
 
+    // Where the mouse wheel over this pane goes, as over the panes beside it.
+    void setWheelTarget(QWidget *target) { m_wheelTarget = target; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     Pane &m_text;
     const scansion::LiveScheme &m_scheme;
     QString m_described;
+    QWidget *m_wheelTarget = nullptr;
 };

@@ -8,6 +8,7 @@
 
 #include <speech-dispatcher/libspeechd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -173,6 +174,9 @@ struct SpeechDispatcherEngine::Channel
     bool cut = false;
     // Replaced only by the engine's thread, under the mutex.
     SPDConnection *connection = nullptr;
+
+    // The command being carried out is a voice, whose text follows in the queue.
+    bool currentIsSelect = false;
 
     // The engine's thread alone uses these.
     // A second connection that only cancels: a text cut short leaves the main
@@ -429,17 +433,27 @@ void SpeechDispatcherEngine::Channel::cancelSpeech()
 
 void SpeechDispatcherEngine::Channel::reportLocked(const QString &text)
 {
-    // The calls queued behind a failed one belong to the same command or to
-    // commands the user gave while it was failing: one report serves them all.
+    // The calls queued behind a failed one would fail the same way: they are
+    // dropped, and each text among them is reported as a failure of its own
+    // (the window folds them into one box), but for the text of the voice that
+    // failed, which belongs to the same command.
+    qsizetype dropped = std::count_if(queue.begin(), queue.end(),
+                                      [](const Command &command) { return command.kind == Command::Speak; });
     queue.clear();
+    if (currentIsSelect && dropped > 0)
+        --dropped;
     if (stopping)
         return;
     if (!started) {
+        // One failure to start covers whatever waited for it.
         if (reports.startFailed)
             reports.startFailed(text);
-    } else if (reports.failed) {
-        reports.failed(text);
+        return;
     }
+    if (!reports.failed)
+        return;
+    for (qsizetype i = 0; i <= dropped; ++i)
+        reports.failed(text);
 }
 
 void SpeechDispatcherEngine::Channel::report(const QString &text)
@@ -485,8 +499,11 @@ void SpeechDispatcherEngine::Channel::work()
                 break;
             command = std::move(queue.front());
             queue.pop_front();
+            currentIsSelect = command.kind == Command::Select;
         }
         execute(command);
+        std::lock_guard<std::mutex> lock(mutex);
+        currentIsSelect = false;
     }
 
     closeConnection(false);

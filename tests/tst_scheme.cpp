@@ -20,6 +20,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <functional>
 #include <memory>
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void marksOnTheStressedVowels();
     void schemeStaysBesideItsLines_data();
     void schemeStaysBesideItsLines();
+    void wheelOverSchemeMovesTheBar();
     void verdict_data();
     void verdict();
     void twoWindowsGiveEachPairItsVerdict();
@@ -252,6 +254,7 @@ void TestScheme::marksAreDisplayOnly()
     text().setPlainText(verse);
     const int undoSteps = text().document()->availableUndoSteps();
     switchOn();
+    QVERIFY(!text().document()->firstBlock().layout()->formats().isEmpty());
 
     // Whatever the marks are, the text, its history, a copy and a count see the verse as typed.
     QCOMPARE(text().toPlainText(), verse);
@@ -266,6 +269,10 @@ void TestScheme::marksAreDisplayOnly()
         QVERIFY(!copied->html().contains(QLatin1String(mark)));
     m_form->N5->trigger();
     compareCountsWithText(text(), *m_form->RichEdit2);
+    const QMimeData *snapshot = QApplication::clipboard()->mimeData();
+    QVERIFY(snapshot);
+    for (const char *mark : {"font-weight:700", "#b00000", "#0050b0"})
+        QVERIFY(!snapshot->html().contains(QLatin1String(mark)));
 
     // Off takes every mark away.
     m_form->N32->trigger();
@@ -340,6 +347,20 @@ void TestScheme::schemeStaysBesideItsLines()
     compareSchemeWithLines(text(), m_form->Scheme1->pane());
     if (twoWindows)
         compareSchemeWithLines(*m_form->RichEdit3, m_form->Scheme2->pane());
+}
+
+void TestScheme::wheelOverSchemeMovesTheBar()
+{
+    text().setPlainText(stanzas(20));
+    switchOn();
+    SchemePane *pane = m_form->Scheme1->pane();
+    const QPoint at = pane->rect().center();
+    QWheelEvent wheel(at, pane->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pane, &wheel);
+    QTRY_VERIFY(m_form->ScrollBar1->value() > 0);
+    QApplication::processEvents();
+    compareSchemeWithLines(text(), pane);
 }
 
 void TestScheme::verdict_data()

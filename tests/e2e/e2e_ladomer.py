@@ -31,7 +31,7 @@ HELP_LINES = [
 ]
 # Every menu item of the window, by the caption a screen reader speaks.
 MENU_CAPTIONS = [
-    "Два окна", "Вкл", "Откл", "Подсчитать слоги", "Прочитать", "Прочитать [жен]",
+    "Два окна", "Вкл", "Откл", "Подсчитать слоги", "Размер", "Прочитать", "Прочитать [жен]",
     "Прочитать [муж]", "-" * 21, "Прочитать и похвалить 8-)", "Похвалить  8-)",
     "Очистить окно", "Очистить", "Масштаб", "Крупнее", "Мельче", "Обычный масштаб",
     "Помошь", "Помощь", "О программе", "Выход",
@@ -42,6 +42,10 @@ PANES = ["Текст", "Слоги", "Текст 2", "Слоги 2", "Справ
 SECOND_VERSE = "Мороз и солнце; день чудесный!\nЕщё ты дремлешь, друг прелестный —\nПора, красавица, проснись:"
 SECOND_COUNTS = ["9", "9", "8"]
 COUPLET = "Мой дядя самых честных правил,\nКогда не в шутку занемог"
+# The couplet's scheme: iambs, a stressed syllable "—", an unstressed one "∪".
+COUPLET_SCHEME = ["∪—∪—∪—∪—∪ -", "∪—∪—∪∪∪— -"]
+THIRD_LINE = "Он уважать себя заставил"
+ACUTE = "\u0301"
 # Typed by the keyboard at the top of the verse.
 TYPED_LINE = "Буря мглою небо кроет"
 # One long phrase: hearing it, not a short built-in one, shows the file was read.
@@ -293,6 +297,55 @@ class Session:
             raise StepFailed(f"the female voice ({female_pitch:.0f} Hz) is not higher than "
                              f"the male one ({male_pitch:.0f} Hz)")
 
+    def scheme(self):
+        """The scheme beside the couplet, following a line typed below it, and
+        a stress put by hand through the context menu; then off again."""
+        def verdict():
+            return self.text("Справка").removesuffix("\n")
+
+        def shown():
+            node = desktop.find(self.window, "Схема")
+            return (node.get_description() or "").split("\n")
+        self.menu("Размер", "Вкл")
+        desktop.wait_until("the verdict on the couplet",
+                           lambda: verdict() == "Ямб, 4-стопный; рифм нет; вне размера строк нет.", 10.0)
+        try:
+            desktop.wait_until("the couplet's scheme", lambda: shown() == COUPLET_SCHEME, 5.0)
+        except StepFailed:
+            raise StepFailed(f"the scheme shows {shown()!r}, expected {COUPLET_SCHEME!r}") from None
+
+        # A third line begun with a key and pasted (xdotool loses Cyrillic
+        # letters on a busy machine): it rhymes with the first, and the scheme shows it.
+        desktop.click_on(self.pane("Текст"))
+        desktop.keys("ctrl+End")
+        desktop.keys("Return")
+        desktop.set_clipboard(THIRD_LINE)
+        desktop.keys("ctrl+v")
+        self.wait_text("Текст", COUPLET + "\n" + THIRD_LINE)
+        desktop.wait_until("the rhyme of the typed line",
+                           lambda: verdict().startswith("Ямб, 4-стопный; рифмовка: A-A;"), 10.0)
+        desktop.wait_until("the typed line's scheme", lambda: len(shown()) == 3 and shown()[2].endswith(" A"), 5.0)
+
+        # «Ударение» on the last и of «правил»: the line breaks the iamb.
+        pane = self.pane("Текст")
+        offset = COUPLET.index("правил") + 4
+        box = pane.get_text_iface().get_character_extents(offset, Atspi.CoordType.SCREEN)
+        with desktop.PopupWatch() as popups:
+            desktop.click(box.x + max(1, box.width // 2), box.y + box.height // 2, button=3)
+            desktop.click_on(popups.item("Ударение"))
+        marked = COUPLET[:offset + 1] + ACUTE + COUPLET[offset + 1:] + "\n" + THIRD_LINE
+        self.wait_text("Текст", marked)
+        desktop.wait_until("the verdict on the marked line",
+                           lambda: "вне размера 1 строка: 1." in verdict(), 10.0)
+        desktop.wait_until("the mark on the scheme", lambda: shown()[0].endswith("!"), 5.0)
+
+        # Off: the window as it was, the poet's mark kept in the verse.
+        self.menu("Размер", "Откл")
+        desktop.wait_until("the verdict taken away", lambda: verdict() == "", 5.0)
+        desktop.wait_until("the scheme hidden", lambda: not desktop.find_all(self.window, "Схема")
+                           or not any(desktop.is_showing(n) for n in desktop.find_all(self.window, "Схема")), 5.0)
+        self.wait_text("Текст", marked)
+
     def praise(self):
         onset, end = self.hear("Похвалить", lambda: self.menu("Прочитать", "Похвалить  8-)"))
         print(f"     praise spoken for {end - onset:.1f} s")
@@ -347,6 +400,7 @@ def main():
         ("two windows counted, then switched off", session.two_windows),
         ("help and About shown", session.information),
         ("read aloud in a female and a male voice", session.read_aloud),
+        ("scheme shown live and a stress set by hand", session.scheme),
         ("praise from pohvala.txt spoken", session.praise),
         ("all panes cleared, brought back by Ctrl+Z, cleared again", session.clear),
         ("\"Выход\" ends the program with status 0", session.exit),
