@@ -45,8 +45,13 @@ bool mayCompose(QStringView line)
 int CountSyllables(QStringView line)
 {
     // Text pasted from some systems is decomposed: й as и + U+0306, ё as е + U+0308.
-    if (mayCompose(line))
-        return countVowels(line.toString().normalized(QString::NormalizationForm_C));
+    if (mayCompose(line)) {
+        QString text = line.toString();
+        // A grave accent only marks the stress, as the acute does; left in,
+        // composition would turn е and и under it into the letters ѐ and ѝ.
+        text.remove(QChar(0x0300));
+        return countVowels(text.normalized(QString::NormalizationForm_C));
+    }
     return countVowels(line);
 }
 

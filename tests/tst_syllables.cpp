@@ -34,7 +34,8 @@ void TestSyllables::countSyllables_data()
     QTest::newRow("decomposed ё counts once") << QStringLiteral("е\u0308ж Е\u0308Ж") << 2;
     QTest::newRow("decomposed й is not a vowel") << QStringLiteral("Мои\u0306 И\u0306") << 1;
     QTest::newRow("stress mark keeps its vowel") << QStringLiteral("за\u0301мок") << 2;
-    QTest::newRow("decomposed ѐ is not a Russian vowel") << QStringLiteral("е\u0300") << 0;
+    QTest::newRow("grave stress mark keeps its vowel") << QStringLiteral("не\u0300изме\u0301нной И\u0300") << 5;
+    QTest::newRow("precomposed ѐ ѝ are not Russian vowels") << QStringLiteral("\u0450\u045D") << 0;
     QTest::newRow("Ukrainian і ї є are not Russian vowels") << QStringLiteral("іїєІЇЄ") << 0;
     QTest::newRow("NUL and lone surrogates are ignored")
         << (QStringLiteral("а") + QChar(0) + QChar(0xD800) + QStringLiteral("о") + QChar(0xDC00)) << 2;
