@@ -110,7 +110,8 @@ void TForm1::N4Click()
     // A picture or other content without text pastes nothing and leaves the
     // panes, the caret and the scroll bar as they are; so does a clipboard that
     // does not answer (the pane says so in Memo1).
-    const Pane::PasteOutcome outcome = RichEdit1->pasteClipboard();
+    // The view goes to the top below, not to the end of the pasted text first.
+    const Pane::PasteOutcome outcome = RichEdit1->pasteClipboard(false);
     if (outcome != Pane::PasteOutcome::Pasted && outcome != Pane::PasteOutcome::PlainInstead)
         return;
     ScrollBar1->setValue(0);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -154,8 +155,11 @@ private:
             const auto cookie = xcb_get_property(m_connection, 0, m_window, m_property,
                                                  XCB_GET_PROPERTY_TYPE_ANY, offset, longsPerRequest);
             const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection, cookie, nullptr));
-            if (!reply)
+            if (!reply) {
+                if (xcb_connection_has_error(m_connection) == XCB_CONN_CLOSED_MEM_INSUFFICIENT)
+                    throw std::bad_alloc();
                 return Status::NoAnswer;
+            }
             type = reply->type;
             const int length = xcb_get_property_value_length(reply.get());
             if (data.size() + length > ClipboardReader::maxBytes)

@@ -11,6 +11,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -163,15 +166,25 @@ FormattedText FormattedText::fromSelection(const QTextCursor &cursor)
     return fromDocument(copy);
 }
 
-FormattedText FormattedText::fromHtml(const QString &html, bool *flattened)
+namespace {
+
+// The lines of one part of sanitised HTML; lines is 0 for a part that holds no
+// character at all (empty paragraphs only), which adds no line.
+struct ImportedPart
 {
-    const HtmlSanitizer::Result safe = HtmlSanitizer::flatten(paneCharacters(html));
-    if (flattened)
-        *flattened = safe.flattened;
+    FormattedText text;
+    int lines = 0;
+};
+
+ImportedPart importPart(const QString &html)
+{
     QuietDocument document;
     document.setUndoRedoEnabled(false);
-    document.setHtml(safe.html);
+    document.setHtml(html);
+    if (document.characterCount() <= document.blockCount())
+        return {};
 
+    int lines = 0;
     Builder builder;
     bool first = true;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -211,11 +224,82 @@ FormattedText FormattedText::fromHtml(const QString &html, bool *flattened)
         if (!first)
             builder.appendBreak();
         first = false;
+        ++lines;
         for (const Piece &piece : pieces)
             builder.append(piece.text, piece.format);
     }
-    return builder.take();
+    return {builder.take(), lines};
 }
+
+} // namespace
+
+FormattedText FormattedText::fromHtml(const QString &html, bool *flattened, const std::atomic<bool> *cancel,
+                                      qsizetype partChars)
+{
+    HtmlSanitizer::Result safe = HtmlSanitizer::flatten(paneCharacters(html), partChars);
+    if (flattened)
+        *flattened = safe.flattened;
+
+    // A long text's parts are imported side by side; each in a document of its own.
+    std::vector<ImportedPart> parts(safe.parts.size());
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t i = next++; i < parts.size(); i = next++) {
+            if (cancel && cancel->load())
+                return;
+            parts[i] = importPart(safe.parts[i]);
+            safe.parts[i].clear();
+        }
+    };
+    const size_t helpers = std::min<size_t>(parts.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
+    std::vector<std::thread> threads;
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    for (size_t i = 0; i < std::min<size_t>(helpers, 3); ++i) {
+        threads.emplace_back([&] {
+            try {
+                work();
+            } catch (...) {
+                const std::lock_guard lock(failureMutex);
+                failure = std::current_exception();
+                next = parts.size();
+            }
+        });
+    }
+    try {
+        work();
+    } catch (...) {
+        const std::lock_guard lock(failureMutex);
+        failure = std::current_exception();
+        next = parts.size();
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (cancel && cancel->load())
+        return {};
+
+    QString text;
+    std::vector<Run> runs;
+    bool first = true;
+    for (ImportedPart &part : parts) {
+        if (part.lines == 0)
+            continue;
+        if (!first)
+            text += QLatin1Char('\n');
+        first = false;
+        const int offset = int(text.size());
+        for (Run run : part.text.runs()) {
+            run.start += offset;
+            runs.push_back(std::move(run));
+        }
+        text += part.text.text();
+        part.text = {};
+    }
+    return FormattedText(std::move(text), std::move(runs));
+}
+
 
 namespace {
 
@@ -365,35 +449,39 @@ bool FormattedText::insertAt(QTextCursor &cursor, const std::function<bool()> &b
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     const QTextCharFormat plain = cursor.charFormat();
-    bool first = true;
-    // Every slice after the first joins the same undo step.
+    qsizetype inSlice = 0;
+    // A slice ends once it holds insertSlice characters; the next joins the
+    // same undo step.
     const auto insertPiece = [&](qsizetype from, qsizetype length, const QTextCharFormat &format) {
         while (length > 0) {
-            const qsizetype slice = std::min(length, insertSlice);
-            if (!first) {
+            const qsizetype piece = std::min(length, insertSlice - inSlice);
+            cursor.insertText(m_text.mid(from, piece), format);
+            from += piece;
+            length -= piece;
+            inSlice += piece;
+            if (inSlice == insertSlice) {
+                cursor.endEditBlock();
                 if (between && !between())
                     return false;
                 cursor.joinPreviousEditBlock();
+                inSlice = 0;
             }
-            first = false;
-            cursor.insertText(m_text.mid(from, slice), format);
-            cursor.endEditBlock();
-            from += slice;
-            length -= slice;
         }
         return true;
     };
     qsizetype done = 0;
+    bool complete = true;
     for (const Run &run : m_runs) {
-        if (run.start > done && !insertPiece(done, run.start - done, plain))
-            return false;
-        if (!insertPiece(run.start, run.length, run.format))
-            return false;
+        if ((run.start > done && !insertPiece(done, run.start - done, plain))
+            || !insertPiece(run.start, run.length, run.format)) {
+            complete = false;
+            break;
+        }
         done = run.start + run.length;
     }
-    if (qsizetype(m_text.size()) > done && !insertPiece(done, m_text.size() - done, plain))
-        return false;
-    if (first)
+    if (complete && qsizetype(m_text.size()) > done)
+        complete = insertPiece(done, m_text.size() - done, plain);
+    if (complete)
         cursor.endEditBlock();
-    return true;
+    return complete;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTextCharFormat>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -38,8 +39,11 @@ public:
     // images and other embedded objects are dropped, links keep their text. It
     // loads nothing the HTML points to (no file, address, style sheet or image)
     // and flattens nesting deeper than HtmlSanitizer::maxDepth, which it then
-    // reports through flattened.
-    static FormattedText fromHtml(const QString &html, bool *flattened = nullptr);
+    // reports through flattened. A long text is imported in parts, side by
+    // side; setting cancel stops it between parts (the result is then empty).
+    // partChars is the length a part reaches before the next may begin.
+    static FormattedText fromHtml(const QString &html, bool *flattened = nullptr,
+                                  const std::atomic<bool> *cancel = nullptr, qsizetype partChars = 64 * 1024);
     // Text another program gave as plain text, made fit for a pane: every kind
     // of line break becomes '\n' (normalizeLineBreaks), the characters the
     // pane's document keeps for itself become U+FFFD (see paneCharacters),

@@ -170,7 +170,31 @@ struct Open
 {
     QString name;
     bool emitted = false;
+    QString startTag; // kept for containers, which a new part opens again
 };
+
+// Elements that hold whole blocks and give them nothing but character formats
+// and margins: a part may begin inside them.
+bool isContainer(const QString &name)
+{
+    static const QStringList names{
+        QStringLiteral("body"), QStringLiteral("div"),    QStringLiteral("span"),    QStringLiteral("b"),
+        QStringLiteral("i"),    QStringLiteral("u"),      QStringLiteral("s"),       QStringLiteral("strong"),
+        QStringLiteral("em"),   QStringLiteral("font"),   QStringLiteral("small"),   QStringLiteral("big"),
+        QStringLiteral("center"), QStringLiteral("section"), QStringLiteral("article"), QStringLiteral("blockquote"),
+    };
+    return names.contains(name);
+}
+
+// Blocks before which a part may begin.
+bool startsPart(const QString &name)
+{
+    static const QStringList names{
+        QStringLiteral("p"),  QStringLiteral("div"), QStringLiteral("h1"), QStringLiteral("h2"),
+        QStringLiteral("h3"), QStringLiteral("h4"),  QStringLiteral("h5"), QStringLiteral("h6"),
+    };
+    return names.contains(name);
+}
 
 bool isWhiteSpace(QStringView text)
 {
@@ -181,17 +205,34 @@ bool isWhiteSpace(QStringView text)
 
 namespace HtmlSanitizer {
 
-Result flatten(QStringView html)
+Result flatten(QStringView html, qsizetype splitAfter)
 {
     Result result;
-    QString body;
-    body.reserve(html.size());
-    QString styles;
+    // The style sheets apply to the whole text, so every part starts with all of them.
+    QString head;
+    {
+        QString styles;
+        Lexer lexer(html);
+        bool inStyle = false;
+        for (Token token = lexer.next(); token.kind != TokenKind::End; token = lexer.next()) {
+            if (token.kind == TokenKind::StartTag && token.name == u"style")
+                inStyle = true;
+            else if (token.kind == TokenKind::Skip && inStyle) {
+                if (styles.size() + token.raw.size() <= maxStyleChars)
+                    styles += token.raw;
+                inStyle = false;
+            }
+        }
+        if (!styles.isEmpty())
+            head = QLatin1String("<html><head><style>") + styles + QLatin1String("</style></head>");
+    }
+
+    QString body = head;
     std::vector<Open> stack;
     int emittedDepth = 0;
     bool pendingBreak = false;
     bool textSinceBreak = false;
-    bool inStyle = false;
+    bool bodySeen = false;
 
     const auto pop = [&] {
         if (stack.back().emitted)
@@ -204,35 +245,41 @@ Result flatten(QStringView html)
         if (isBlock(name))
             pendingBreak = true;
     };
+    // Before a block that starts a line, where only containers are open.
+    const auto split = [&] {
+        if (body.size() - head.size() < splitAfter || textSinceBreak
+            || !std::all_of(stack.begin(), stack.end(), [](const Open &open) { return open.emitted && isContainer(open.name); }))
+            return;
+        result.parts.push_back(std::move(body));
+        body = head;
+        for (const Open &open : stack)
+            body += open.startTag;
+    };
 
     Lexer lexer(html);
     for (Token token = lexer.next(); token.kind != TokenKind::End; token = lexer.next()) {
         switch (token.kind) {
         case TokenKind::End:
-            break;
         case TokenKind::Skip:
-            if (inStyle && styles.size() + token.raw.size() <= maxStyleChars)
-                styles += token.raw;
-            inStyle = false;
             break;
         case TokenKind::Text:
             if (pendingBreak && textSinceBreak && !isWhiteSpace(token.raw)) {
                 body += QLatin1String("<br>");
                 pendingBreak = false;
             }
-            if (!isWhiteSpace(token.raw))
+            if (!isWhiteSpace(token.raw)) {
                 textSinceBreak = true;
-            body += token.raw;
+                body += token.raw;
+            } else if (textSinceBreak || (!stack.empty() && !isContainer(stack.back().name))) {
+                // White space between blocks shows nowhere; inside a line it is a blank.
+                body += token.raw;
+            }
             break;
         case TokenKind::StartTag: {
             const QString &name = token.name;
-            if (name == u"style") {
-                inStyle = true;
-                break;
-            }
             // Nothing of another document: the importer shows none of it.
-            if (name == u"script" || name == u"title" || name == u"link" || name == u"meta"
-                || name == u"base" || name == u"html" || name == u"head")
+            if (name == u"style" || name == u"script" || name == u"title" || name == u"link"
+                || name == u"meta" || name == u"base" || name == u"html" || name == u"head")
                 break;
             if (name == u"br") {
                 textSinceBreak = false;
@@ -242,15 +289,23 @@ Result flatten(QStringView html)
                 body += token.raw;
                 break;
             }
+            // One body, which stays open to the end.
+            if (name == u"body" && bodySeen)
+                break;
+            bodySeen = bodySeen || name == u"body";
             if (!stack.empty() && closesItsTwin(name)
                 && (stack.back().name == name || (isCell(name) && isCell(stack.back().name))))
                 pop();
+            if (startsPart(name))
+                split();
             // Below an element dropped for its depth, everything is dropped but the text.
             const bool inside = stack.empty() || stack.back().emitted;
-            Open open{name, inside && HtmlSanitizer::maxDepth - emittedDepth >= levelsNeeded(name)};
+            Open open{name, inside && HtmlSanitizer::maxDepth - emittedDepth >= levelsNeeded(name), {}};
             if (open.emitted) {
                 ++emittedDepth;
                 body += token.raw;
+                if (isContainer(name))
+                    open.startTag = token.raw.toString();
                 if (isBlock(name))
                     textSinceBreak = false;
             } else {
@@ -261,7 +316,7 @@ Result flatten(QStringView html)
         }
         case TokenKind::EndTag: {
             const QString &name = token.name;
-            if (name == u"html" || name == u"head" || isVoid(name))
+            if (name == u"html" || name == u"head" || name == u"body" || isVoid(name))
                 break;
             const qsizetype limit = std::max<qsizetype>(0, qsizetype(stack.size()) - closeSearchDepth);
             qsizetype found = -1;
@@ -287,12 +342,7 @@ Result flatten(QStringView html)
         }
         }
     }
-
-    if (!styles.isEmpty())
-        result.html = QLatin1String("<html><head><style>") + styles + QLatin1String("</style></head>") + body
-            + QLatin1String("</html>");
-    else
-        result.html = std::move(body);
+    result.parts.push_back(std::move(body));
     return result;
 }
 

@@ -323,7 +323,7 @@ void Pane::cancelPaste()
     m_pasteCancelled = true;
 }
 
-Pane::PasteOutcome Pane::pasteClipboard()
+Pane::PasteOutcome Pane::pasteClipboard(bool showCaret)
 {
     if (isReadOnly() || m_pasting)
         return PasteOutcome::Nothing;
@@ -343,7 +343,7 @@ Pane::PasteOutcome Pane::pasteClipboard()
             if (!source)
                 return PasteOutcome::Nothing;
             if (const auto *snapshot = qobject_cast<const SnapshotMimeData *>(source))
-                return insertPasted(snapshot->snapshot(), false);
+                return insertPasted(snapshot->snapshot(), false, showCaret);
             job = PasteJob::startConverting(source->hasHtml() ? source->html() : QString(),
                                             source->hasText() ? source->text() : QString());
         }
@@ -352,14 +352,10 @@ Pane::PasteOutcome Pane::pasteClipboard()
             job->cancel();
             return waited;
         }
-        if (waited == PasteOutcome::PlainInstead) {
-            job->cancel();
-            return insertPasted(job->plainText(), true);
-        }
         PasteJob::Result result = job->take();
         switch (result.status) {
         case Status::Read:
-            return insertPasted(result.text, result.plainInstead);
+            return insertPasted(result.text, result.plainInstead, showCaret);
         case Status::Empty:
             return PasteOutcome::Nothing;
         case Status::NoAnswer:
@@ -377,8 +373,8 @@ Pane::PasteOutcome Pane::pasteClipboard()
     }
 }
 
-// Runs the window's events until the job is done; PlainInstead if its import
-// ran past its time, Cancelled if the window closed meanwhile.
+// Runs the window's events until the job is done (Pasted), or the window
+// closed meanwhile (Cancelled). An import past its time is given up.
 Pane::PasteOutcome Pane::waitForJob(PasteJob &job)
 {
     QEventLoop loop;
@@ -387,10 +383,11 @@ Pane::PasteOutcome Pane::waitForJob(PasteJob &job)
     connect(&poll, &QTimer::timeout, &loop, [&] {
         if (m_pasteCancelled)
             outcome = PasteOutcome::Cancelled;
-        else if (job.importOverdue())
-            outcome = PasteOutcome::PlainInstead;
-        else if (!job.finished())
+        else if (!job.finished()) {
+            if (job.importOverdue())
+                job.giveUpImport();
             return;
+        }
         loop.quit();
     });
     poll.start(10);
@@ -405,7 +402,7 @@ Pane::PasteOutcome Pane::waitForJob(PasteJob &job)
     return outcome;
 }
 
-Pane::PasteOutcome Pane::insertPasted(const FormattedText &pasted, bool plainInstead)
+Pane::PasteOutcome Pane::insertPasted(const FormattedText &pasted, bool plainInstead, bool showCaret)
 {
     if (pasted.isEmpty())
         return PasteOutcome::Nothing;
@@ -438,8 +435,10 @@ Pane::PasteOutcome Pane::insertPasted(const FormattedText &pasted, bool plainIns
     setReadOnly(readOnly);
     if (!complete)
         return PasteOutcome::Cancelled;
-    setTextCursor(cursor);
-    ensureCursorVisible();
+    if (showCaret) {
+        setTextCursor(cursor);
+        ensureCursorVisible();
+    }
     if (plainInstead)
         Q_EMIT notice(plainInsteadNotice);
     return plainInstead ? PasteOutcome::PlainInstead : PasteOutcome::Pasted;

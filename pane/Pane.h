@@ -77,7 +77,9 @@ public:
     // goes in; a clipboard owner that does not answer within
     // ClipboardReader::answerTime ends the paste. What the user should know of
     // the outcome is sent as notice(). A failure throws, with the pane as before.
-    PasteOutcome pasteClipboard();
+    // Without showCaret, the caret ends after the pasted text but the pane does
+    // not scroll to it (the caller moves the view itself).
+    PasteOutcome pasteClipboard(bool showCaret = true);
     // Ends a running paste at once (the window is closing).
     void cancelPaste();
 
@@ -107,7 +109,7 @@ private:
     QTextCursor cursorAtLine(int index) const;
 
     PasteOutcome waitForJob(PasteJob &job);
-    PasteOutcome insertPasted(const FormattedText &pasted, bool plainInstead);
+    PasteOutcome insertPasted(const FormattedText &pasted, bool plainInstead, bool showCaret);
 
     QWidget *m_wheelTarget = nullptr;
     FollowingLayout *m_layout = nullptr;

@@ -88,26 +88,36 @@ void PasteJob::run(QString html, QString text)
     Result result;
     result.status = Status::Read;
     FormattedText plain = FormattedText::fromPlainText(std::move(text));
+    const auto plainInstead = [&] {
+        result.text = plain.isEmpty() ? FormattedText::fromPlainText(HtmlSanitizer::plainText(html)) : plain;
+        result.plainInstead = !result.text.isEmpty();
+    };
     if (html.isEmpty()) {
         result.text = std::move(plain);
     } else if (html.size() > maxImportChars) {
-        result.text = plain.isEmpty() ? FormattedText::fromPlainText(HtmlSanitizer::plainText(html)) : plain;
-        result.plainInstead = !result.text.isEmpty();
+        plainInstead();
     } else {
         {
             const std::lock_guard lock(m_mutex);
-            m_plain = plain.isEmpty() ? FormattedText::fromPlainText(HtmlSanitizer::plainText(html)) : plain;
             m_importDeadline = Clock::now() + importTime(html.size());
             m_importing = true;
         }
-        FormattedText rich = FormattedText::fromHtml(html);
-        // Rich text of pictures only has no text; the plain text, if any, goes in.
-        result.text = rich.isEmpty() ? std::move(plain) : std::move(rich);
+        FormattedText rich = FormattedText::fromHtml(html, nullptr, &m_stopImport);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_importing = false;
+        }
+        if (m_cancel.load())
+            return;
+        if (m_stopImport.load())
+            plainInstead();
+        else
+            // Rich text of pictures only has no text; the plain text, if any, goes in.
+            result.text = rich.isEmpty() ? std::move(plain) : std::move(rich);
     }
     if (result.text.isEmpty())
         result.status = Status::Empty;
     const std::lock_guard lock(m_mutex);
-    m_importing = false;
     if (!m_cancel.load())
         m_result = std::move(result);
 }
@@ -132,15 +142,15 @@ PasteJob::Result PasteJob::take()
     return std::move(m_result);
 }
 
-FormattedText PasteJob::plainText() const
+void PasteJob::giveUpImport()
 {
-    const std::lock_guard lock(m_mutex);
-    return m_plain;
+    m_stopImport.store(true);
 }
 
 void PasteJob::cancel()
 {
     m_cancel.store(true);
+    m_stopImport.store(true);
 }
 
 bool PasteJob::anyRunning()

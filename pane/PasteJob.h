@@ -23,7 +23,7 @@ public:
 
     // Rich text longer than this is pasted as its plain text: the importer
     // needs some tens of bytes of memory for every character of HTML.
-    static constexpr qsizetype maxImportChars = qsizetype(4) << 20;
+    static constexpr qsizetype maxImportChars = qsizetype(8) << 20;
     // How long the import of so many characters of HTML may take before the
     // plain text is pasted instead.
     static Clock::duration importTime(qsizetype htmlChars);
@@ -43,11 +43,12 @@ public:
     static Result convert(QString html, QString text);
 
     bool finished() const;
-    // The import has run past its time; plainText() is what to paste instead.
+    // The import has run past its time: giveUpImport() then has the plain
+    // text pasted instead, as soon as the import reaches the end of a part.
     bool importOverdue() const;
+    void giveUpImport();
     // Rethrows what the thread failed with, if anything.
     Result take();
-    FormattedText plainText() const;
     // Tells the thread to stop as soon as it can; its result is dropped.
     void cancel();
 
@@ -65,10 +66,10 @@ private:
 
     mutable std::mutex m_mutex;
     std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_stopImport{false};
     bool m_finished = false;
     bool m_importing = false;
     Clock::time_point m_importDeadline;
-    FormattedText m_plain;
     Result m_result;
     std::exception_ptr m_error;
 };

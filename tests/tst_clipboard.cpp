@@ -1,6 +1,7 @@
 #include "pane/Pane.h"
 #include "app/Unit1.h"
 #include "pane/FormattedText.h"
+#include "pane/HtmlSanitizer.h"
 #include "counting/Syllables.h"
 #include "support/TestSupport.h"
 
@@ -91,6 +92,8 @@ private Q_SLOTS:
 
     void richTextFlattensToLines_data();
     void richTextFlattensToLines();
+    void longRichTextImportsInParts_data();
+    void longRichTextImportsInParts();
     void copyReachesOtherPrograms();
     void pasteReplacesTheSelection_data();
     void pasteReplacesTheSelection();
@@ -190,6 +193,44 @@ void TestClipboard::richTextFlattensToLines()
         // A run that carries nothing would cost without showing.
         QVERIFY(!run.format.properties().isEmpty());
     }
+}
+
+void TestClipboard::longRichTextImportsInParts_data()
+{
+    QTest::addColumn<QString>("html");
+
+    QTest::newRow("office suite: paragraphs in the body, a style sheet")
+        << "<html><head><style>p.v { font-style: italic; }</style></head><body style=\"font-size:12pt\">"
+           "<p class=\"v\">Мой дядя <b>самых</b></p>\n<p><br></p>\n<p>честных правил,</p>"
+           "<p></p><h2>Глава</h2><p>Когда не в шутку</p></body></html>";
+    QTest::newRow("browser: a wrapping block and spans")
+        << "<meta charset=\"utf-8\"><div style=\"color: rgb(10, 20, 30); font-weight: 700\">"
+           "<div>Мой дядя</div><div><span style=\"font-style: italic\">самых</span> честных</div>"
+           "<div><br></div><div>правил,</div></div>";
+    QTest::newRow("word processor: an inline wrapper around paragraphs")
+        << "<b style=\"font-weight:normal\"><p dir=\"ltr\"><span style=\"font-size:14pt\">Мой</span></p>"
+           "<br><p dir=\"ltr\">дядя</p><p dir=\"ltr\"><i>самых</i></p></b>";
+    QTest::newRow("tables, lists and preformatted text between paragraphs")
+        << "<p>до</p><table><tr><td>в</td><td>таблице</td></tr></table><p>между</p>"
+           "<ul><li>список</li></ul><pre>  как\n  есть</pre><p>после</p>";
+}
+
+void TestClipboard::longRichTextImportsInParts()
+{
+    QFETCH(QString, html);
+
+    // Split wherever it may be, the import gives what the whole gives.
+    const QString longHtml = html.repeated(20);
+    const FormattedText whole = FormattedText::fromHtml(longHtml, nullptr, nullptr, longHtml.size());
+    const FormattedText parts = FormattedText::fromHtml(longHtml, nullptr, nullptr, 1);
+    QCOMPARE(parts.text(), whole.text());
+    QCOMPARE(parts.runs().size(), whole.runs().size());
+    for (size_t i = 0; i < whole.runs().size(); ++i) {
+        QCOMPARE(parts.runs()[i].start, whole.runs()[i].start);
+        QCOMPARE(parts.runs()[i].length, whole.runs()[i].length);
+        QCOMPARE(parts.runs()[i].format, whole.runs()[i].format);
+    }
+    QVERIFY(HtmlSanitizer::flatten(longHtml, 1).parts.size() > 20);
 }
 
 void TestClipboard::copyReachesOtherPrograms()

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void deepNestingIsFlattened_data();
     void deepNestingIsFlattened();
     void largeRichTextGoesInPlain();
+    void outOfMemoryLeavesThePane();
     void extremeWindowSizes_data();
     void extremeWindowSizes();
 
@@ -76,6 +78,35 @@ int firstMiscount(const Pane &text, const Pane &counts)
     }
     return -1;
 }
+
+// While alive, the process may take only so many more bytes of address space.
+class AddressSpaceLimit final
+{
+public:
+    explicit AddressSpaceLimit(qint64 more)
+    {
+        getrlimit(RLIMIT_AS, &m_previous);
+        QFile status(QStringLiteral("/proc/self/status"));
+        qint64 used = 0;
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : status.readAll().split('\n')) {
+                if (line.startsWith("VmSize:"))
+                    used = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+            }
+        }
+        rlimit limit = m_previous;
+        limit.rlim_cur = rlim_t(used + more);
+        m_set = used > 0 && setrlimit(RLIMIT_AS, &limit) == 0;
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &m_previous); }
+    AddressSpaceLimit(const AddressSpaceLimit &) = delete;
+    AddressSpaceLimit &operator=(const AddressSpaceLimit &) = delete;
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_previous{};
+    bool m_set = false;
+};
 
 } // namespace
 
@@ -234,7 +265,7 @@ void TestRobustness::deepNestingIsFlattened()
 void TestRobustness::largeRichTextGoesInPlain()
 {
     // Rich text beyond what the importer is given, without a plain-text form.
-    const QStringList lines = oneginText(130000).split(QLatin1Char('\n'));
+    const QStringList lines = oneginText(200000).split(QLatin1Char('\n'));
     QString html;
     for (const QString &line : lines)
         html += line.isEmpty() ? QStringLiteral("<p><br></p>\n")
@@ -249,6 +280,34 @@ void TestRobustness::largeRichTextGoesInPlain()
     QVERIFY2(m_form->Memo1->line(0).contains(QStringLiteral("вставлен простой текст")),
              qPrintable(m_form->Memo1->line(0)));
     QVERIFY(m_seams->boxes().empty());
+}
+
+void TestRobustness::outOfMemoryLeavesThePane()
+{
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("AddressSanitizer ends the process at a failed allocation instead of reporting it");
+#endif
+    Pane &text = *m_form->RichEdit1;
+    text.setPlainText(oneginText(10));
+    const QString before = text.wholeText();
+    const QByteArray huge = QByteArray("Мой дядя самых честных правил,\n").repeated(2 << 20);
+    QVERIFY(copyInOtherProgram(QStringLiteral("UTF8_STRING"), huge));
+
+    {
+        // Less memory than the clipboard needs.
+        const AddressSpaceLimit limit(qint64(huge.size()) / 2);
+        QVERIFY(limit.isSet());
+        m_form->N4->trigger();
+    }
+
+    QCOMPARE(text.wholeText(), before);
+    QCOMPARE(m_seams->boxes().size(), size_t(1));
+    QCOMPARE(m_seams->boxes().front().text, QStringLiteral("Недостаточно памяти для этой команды."));
+    // The program goes on.
+    QVERIFY(copyInOtherProgram(QStringLiteral("UTF8_STRING"), QByteArray("Я помню чудное мгновенье")));
+    text.clear();
+    m_form->N4->trigger();
+    QCOMPARE(text.wholeText(), QStringLiteral("Я помню чудное мгновенье"));
 }
 
 void TestRobustness::extremeWindowSizes_data()
