@@ -1,6 +1,6 @@
 #include "app/QtTranslations.h"
 #include "app/Unit1.h"
-#include "pane/PasteJob.h"
+#include "pane/BackgroundWork.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -27,9 +27,9 @@ int main(int argc, char *argv[])
     TForm1 Form1;
     Form1.show();
     const int status = QApplication::exec();
-    // An import of pasted rich text that nobody waits for any more holds
-    // nothing of the user's; the program ends without waiting for it.
-    if (PasteJob::anyRunning())
+    // Work nobody waits for any more holds nothing of the user's; the program
+    // ends without waiting for it.
+    if (BackgroundWork::running())
         std::_Exit(status);
     return status;
 }

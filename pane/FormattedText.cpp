@@ -240,7 +240,8 @@ FormattedText FormattedText::fromHtml(const QString &html, bool *flattened, cons
     if (flattened)
         *flattened = safe.flattened;
 
-    // A long text's parts are imported side by side; each in a document of its own.
+    // A long text's parts are imported side by side, on up to eight threads,
+    // each in a document of its own.
     std::vector<ImportedPart> parts(safe.parts.size());
     std::atomic<size_t> next{0};
     const auto work = [&] {
@@ -255,7 +256,7 @@ FormattedText FormattedText::fromHtml(const QString &html, bool *flattened, cons
     std::vector<std::thread> threads;
     std::exception_ptr failure;
     std::mutex failureMutex;
-    for (size_t i = 0; i < std::min<size_t>(helpers, 3); ++i) {
+    for (size_t i = 0; i < std::min<size_t>(helpers, 7); ++i) {
         threads.emplace_back([&] {
             try {
                 work();

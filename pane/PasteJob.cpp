@@ -1,5 +1,6 @@
 #include "pane/PasteJob.h"
 
+#include "pane/BackgroundWork.h"
 #include "pane/HtmlSanitizer.h"
 
 #include <QStringDecoder>
@@ -10,8 +11,6 @@
 namespace {
 
 using Status = ClipboardReader::Content::Status;
-
-std::atomic<int> runningThreads{0};
 
 QString decodeHtml(const QByteArray &bytes)
 {
@@ -32,8 +31,7 @@ PasteJob::Clock::duration PasteJob::importTime(qsizetype htmlChars)
 
 void PasteJob::start(const std::shared_ptr<PasteJob> &job, std::function<void(PasteJob &)> work)
 {
-    ++runningThreads;
-    std::thread([job, work = std::move(work)] {
+    std::thread([job, work = std::move(work), token = std::make_shared<BackgroundWork::Token>()] {
         try {
             work(*job);
         } catch (...) {
@@ -44,7 +42,6 @@ void PasteJob::start(const std::shared_ptr<PasteJob> &job, std::function<void(Pa
             const std::lock_guard lock(job->m_mutex);
             job->m_finished = true;
         }
-        --runningThreads;
     }).detach();
 }
 
@@ -153,7 +150,3 @@ void PasteJob::cancel()
     m_stopImport.store(true);
 }
 
-bool PasteJob::anyRunning()
-{
-    return runningThreads.load() > 0;
-}

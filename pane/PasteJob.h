@@ -52,9 +52,6 @@ public:
     // Tells the thread to stop as soon as it can; its result is dropped.
     void cancel();
 
-    // Whether a thread of some job is still running, finishing work nobody waits for.
-    static bool anyRunning();
-
     PasteJob(const PasteJob &) = delete;
     PasteJob &operator=(const PasteJob &) = delete;
     ~PasteJob() = default;

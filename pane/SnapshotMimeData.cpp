@@ -1,6 +1,9 @@
 #include "pane/SnapshotMimeData.h"
 
+#include "pane/BackgroundWork.h"
+
 #include <exception>
+#include <memory>
 #include <thread>
 #include <utility>
 
@@ -16,7 +19,8 @@ SnapshotMimeData::SnapshotMimeData(FormattedText snapshot)
     // and is not waited for: a clipboard replaced early lets it finish alone.
     std::promise<QByteArray> promise;
     m_html = promise.get_future().share();
-    std::thread([copy = m_snapshot, promise = std::move(promise)]() mutable {
+    std::thread([copy = m_snapshot, promise = std::move(promise),
+                 token = std::make_shared<BackgroundWork::Token>()]() mutable {
         try {
             promise.set_value(copy.toHtml());
         } catch (...) {

@@ -170,11 +170,14 @@ void ReportWriter::writeStanza()
             if (i > 0)
                 m_buffer += ',';
             appendJsonLine(m_buffer, m_stanza[i], stanza.lines[i]);
+            flushLong();
         }
         m_buffer += "]}";
     } else {
-        for (size_t i = 0; i < stanza.lines.size(); ++i)
+        for (size_t i = 0; i < stanza.lines.size(); ++i) {
             appendPlainLine(m_buffer, m_stanza[i], stanza.lines[i]);
+            flushLong();
+        }
         m_buffer += QByteArray("= ") + metreName(stanza.metre);
         if (stanza.metre != Metre::None)
             m_buffer += ' ' + QByteArray::number(stanza.feet) + (stanza.variableFeet ? " variable" : "");
@@ -185,6 +188,16 @@ void ReportWriter::writeStanza()
     m_stanza.clear();
     m_sink(m_buffer);
     m_buffer.clear();
+}
+
+void ReportWriter::flushLong()
+{
+    // A stanza of thousands of lines goes out in parts, not as one string.
+    constexpr qsizetype part = 64 * 1024;
+    if (m_buffer.size() >= part) {
+        m_sink(m_buffer);
+        m_buffer.clear();
+    }
 }
 
 void ReportWriter::finish()
@@ -314,7 +327,8 @@ int scanFiles(const QStringList &files, ReportFormat format, int threads, const 
     std::vector<Scanned> results(count);
     std::vector<bool> done(count, false);
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable resultReady; // the writer waits for the next file in order
+    std::condition_variable windowMoved; // the workers wait for the writer to catch up
     size_t next = 0;
     size_t written = 0;
     const auto work = [&] {
@@ -322,16 +336,18 @@ int scanFiles(const QStringList &files, ReportFormat format, int threads, const 
             size_t i = 0;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return next >= count || next < written + ahead; });
+                windowMoved.wait(lock, [&] { return next >= count || next < written + ahead; });
                 if (next >= count)
                     return;
                 i = next++;
             }
             Scanned scanned = scanOne(files[qsizetype(i)], format, named ? files[qsizetype(i)] : QString(), nullptr);
-            std::lock_guard lock(mutex);
-            results[i] = std::move(scanned);
-            done[i] = true;
-            changed.notify_all();
+            {
+                std::lock_guard lock(mutex);
+                results[i] = std::move(scanned);
+                done[i] = true;
+            }
+            resultReady.notify_one();
         }
     };
     std::vector<std::thread> workers;
@@ -342,7 +358,7 @@ int scanFiles(const QStringList &files, ReportFormat format, int threads, const 
         Scanned scanned;
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return bool(done[i]); });
+            resultReady.wait(lock, [&] { return bool(done[i]); });
             scanned = std::move(results[i]);
         }
         if (scanned.error.isEmpty()) {
@@ -351,9 +367,11 @@ int scanFiles(const QStringList &files, ReportFormat format, int threads, const 
             error(scanned.error);
             ++failed;
         }
-        std::lock_guard lock(mutex);
-        ++written;
-        changed.notify_all();
+        {
+            std::lock_guard lock(mutex);
+            ++written;
+        }
+        windowMoved.notify_all();
     }
     for (std::thread &worker : workers)
         worker.join();

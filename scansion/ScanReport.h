@@ -36,6 +36,7 @@ public:
 
 private:
     void writeStanza();
+    void flushLong();
 
     ReportFormat m_format;
     ReportSink m_sink;

@@ -1,0 +1,26 @@
+#include "pane/BackgroundWork.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<int> runningThreads{0};
+}
+
+namespace BackgroundWork {
+
+Token::Token()
+{
+    ++runningThreads;
+}
+
+Token::~Token()
+{
+    --runningThreads;
+}
+
+bool running()
+{
+    return runningThreads.load() > 0;
+}
+
+} // namespace BackgroundWork
