@@ -123,12 +123,6 @@ int offset(Metre metre)
     }
 }
 
-bool isClassical(Metre metre)
-{
-    return metre == Metre::Iamb || metre == Metre::Trochee || metre == Metre::Dactyl
-           || metre == Metre::Amphibrach || metre == Metre::Anapaest;
-}
-
 // A word's stress as the reading decided it. metreChose says the metre told
 // the word's options apart.
 void resolve(LineReading &reading, const WordPlan &w, int option, bool metreChose)
@@ -355,6 +349,12 @@ LineReading readLine(const LineWords &words, Metre metre)
         reading.words = std::move(all);
     }
     return reading;
+}
+
+bool isClassical(Metre metre)
+{
+    return metre == Metre::Iamb || metre == Metre::Trochee || metre == Metre::Dactyl
+           || metre == Metre::Amphibrach || metre == Metre::Anapaest;
 }
 
 bool isStrong(Metre metre, int syllable)

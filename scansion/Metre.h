@@ -29,6 +29,9 @@ struct LineReading
 // syllables; one to three), None by each word's most trusted stress.
 LineReading readLine(const LineWords &words, Metre metre);
 
+// Iamb, trochee, dactyl, amphibrach and anapaest: metres of strong places.
+bool isClassical(Metre metre);
+
 // Whether a syllable is a strong place of a classical metre (false for the others).
 bool isStrong(Metre metre, int syllable);
 

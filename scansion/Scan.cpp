@@ -102,8 +102,7 @@ std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const Li
             || word.candidates.front().source == StressSource::Yo)
             return alternatives;
         std::vector<int> vowels;
-        const bool classical = isStrong(metre, 0) || isStrong(metre, 1) || isStrong(metre, 2);
-        if (classical) {
+        if (isClassical(metre)) {
             // The word's other readings on strong places (о́блака / облака́), and
             // the nearest strong place where the metre breaks.
             for (const StressCandidate &c : word.candidates)
