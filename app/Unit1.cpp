@@ -15,6 +15,7 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QWindow>
 
 #include <chrono>
 
@@ -294,6 +295,13 @@ QSize TForm1::outerSize() const
 {
     // The frame the window manager draws counts, as the fixed margins of the
     // layout rule expect; without a window manager the frame is the client area.
+    // The frame is asked of the window system as it is now: the widget's own
+    // copy is taken at a move or resize, and maximising changes the frame after
+    // the resize that comes with it.
+    if (const QWindow *window = windowHandle(); window && isVisible()) {
+        const QMargins frame = window->frameMargins();
+        return geometry().size().grownBy(frame);
+    }
     return frameGeometry().size();
 }
 

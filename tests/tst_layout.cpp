@@ -4,8 +4,11 @@
 #include "app/Unit1.h"
 #include "support/TestSupport.h"
 
+#include <QProcess>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTest>
+#include <QWindow>
 
 #include <cfenv>
 
@@ -28,6 +31,8 @@ private Q_SLOTS:
     void windowFollowsResize();
     void modeSwitches();
     void hiddenSecondPairKeepsItsText();
+    void maximisedUsesTheFrameItHasNow_data();
+    void maximisedUsesTheFrameItHasNow();
 };
 
 namespace {
@@ -325,6 +330,58 @@ void TestLayout::hiddenSecondPairKeepsItsText()
     QCOMPARE(form.RichEdit3->wholeText(), verse);
     QCOMPARE(form.RichEdit4->wholeText(), QStringLiteral("8\n9\n8\n9\n"));
     QCOMPARE(form.RichEdit1->wholeText(), QStringLiteral("Мой дядя самых честных правил"));
+}
+
+void TestLayout::maximisedUsesTheFrameItHasNow_data()
+{
+    QTest::addColumn<bool>("byTitleBar"); // else by the program's own request
+    QTest::addColumn<bool>("twoWindows");
+
+    QTest::newRow("maximised by the program") << false << false;
+    QTest::newRow("maximised by a double click on the title bar") << true << false;
+    QTest::newRow("two windows, maximised by the title bar") << true << true;
+}
+
+// Maximising changes the window manager's frame as well as the size; the rule
+// takes the outer size with the frame the window has now, as the window
+// system reports it.
+void TestLayout::maximisedUsesTheFrameItHasNow()
+{
+    QFETCH(bool, byTitleBar);
+    QFETCH(bool, twoWindows);
+
+    const RecordedSeams seams;
+    TForm1 form;
+    QVERIFY(showAndActivate(form));
+    QTRY_COMPARE(form.outerSize(), QSize(620, 326));
+    if (twoWindows)
+        form.N12->trigger();
+    const QMargins normalFrame = form.windowHandle()->frameMargins();
+    if (byTitleBar) {
+        const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xdotool.isEmpty())
+            QSKIP("xdotool is not installed (scripts/install-deps.sh test)");
+        const QPoint title = form.frameGeometry().topLeft() + QPoint(200, normalFrame.top() / 2);
+        QCOMPARE(QProcess::execute(xdotool, {QStringLiteral("mousemove"), QString::number(title.x()),
+                                             QString::number(title.y()), QStringLiteral("click"),
+                                             QStringLiteral("--repeat"), QStringLiteral("2"),
+                                             QStringLiteral("--delay"), QStringLiteral("80"),
+                                             QStringLiteral("1")}),
+                 0);
+    } else {
+        form.showMaximized();
+    }
+    QTRY_VERIFY(form.isMaximized());
+    QTRY_VERIFY(form.width() > 620);
+
+    const auto expected = [&] {
+        const QSize outer = form.geometry().size().grownBy(form.windowHandle()->frameMargins());
+        return layoutFor(shown(form), outer, twoWindows);
+    };
+    QTRY_COMPARE(form.Memo1->geometry(), expected().memo1);
+    compareLayout(shown(form), Expected{expected().richEdit1, expected().richEdit2, expected().richEdit3,
+                                        expected().richEdit4, expected().scrollBar1, expected().memo1},
+                  twoWindows);
 }
 
 QTEST_MAIN(TestLayout)
