@@ -21,9 +21,11 @@
 #include <QThread>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -87,13 +89,39 @@ void waitUntilExposed(QWidget &window)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-double startUpSeconds(int runs, const std::function<void()> &prepare)
+// From creating the window to its being exposed; what the window does after
+// that, and closing it, is not start-up and stays untimed.
+double startUpSeconds(int runs, const std::function<void()> &prepare,
+                      double *busy = nullptr,
+                      const std::function<std::unique_ptr<QWidget>()> &create = [] {
+                          return std::unique_ptr<QWidget>(std::make_unique<TForm1>());
+                      })
 {
-    return Bench::medianSeconds(runs, prepare, [] {
-        TForm1 form;
-        form.show();
-        waitUntilExposed(form);
-    });
+    std::vector<double> times, busyAfter;
+    // The first run pays what only a process's first window pays; it is dropped.
+    for (int i = 0; i <= runs; ++i) {
+        prepare();
+        QApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<QWidget> form = create();
+        form->show();
+        waitUntilExposed(*form);
+        times.push_back(double(timer.nsecsElapsed()) / 1e9);
+        // What the window still does at once after showing keeps it from answering.
+        timer.restart();
+        QApplication::processEvents();
+        busyAfter.push_back(double(timer.nsecsElapsed()) / 1e9);
+        form.reset();
+        QApplication::processEvents();
+    }
+    times.erase(times.begin());
+    busyAfter.erase(busyAfter.begin());
+    std::sort(times.begin(), times.end());
+    std::sort(busyAfter.begin(), busyAfter.end());
+    if (busy)
+        *busy = busyAfter[busyAfter.size() / 2];
+    return times[times.size() / 2];
 }
 
 void fail(const char *what)
@@ -119,11 +147,10 @@ int main(int argc, char *argv[])
     const int runs = 7;
     const double frame = 1.0 / 60;
 
-    const double bare = Bench::medianSeconds(runs, [] {}, [] {
-        QMainWindow window;
-        window.resize(620, 326);
-        window.show();
-        waitUntilExposed(window);
+    const double bare = startUpSeconds(runs, [] {}, nullptr, [] {
+        auto window = std::make_unique<QMainWindow>();
+        window->resize(620, 326);
+        return std::unique_ptr<QWidget>(std::move(window));
     });
 
     // The program's own window with an engine that does nothing: what speech adds
@@ -140,7 +167,8 @@ int main(int argc, char *argv[])
     TAxControl::setFactory(std::move(systemFactory));
 
     // Autospawn: no service before each start.
-    const double autospawned = startUpSeconds(runs, [] { stopAutospawnedService(); });
+    double autospawnedBusy = 0;
+    const double autospawned = startUpSeconds(runs, [] { stopAutospawnedService(); }, &autospawnedBusy);
     stopAutospawnedService();
 
     QProcess service;
@@ -155,7 +183,8 @@ int main(int argc, char *argv[])
         QThread::msleep(10);
     if (!serviceAnswers())
         fail("speech-dispatcher does not answer on its socket");
-    const double running = startUpSeconds(runs, [] {});
+    double runningBusy = 0;
+    const double running = startUpSeconds(runs, [] {}, &runningBusy);
 
     std::printf("start-up to the window shown (median of %d):\n", runs);
     std::printf("  bare window of the same size      %8.1f ms\n", bare * 1e3);
@@ -165,6 +194,8 @@ int main(int argc, char *argv[])
                 running / bare);
     std::printf("  speech service autospawned         %8.1f ms  (%.1fx bare)\n", autospawned * 1e3,
                 autospawned / bare);
+    std::printf("  then busy before answering: %.1f ms with the service running, %.1f ms autospawned\n",
+                runningBusy * 1e3, autospawnedBusy * 1e3);
     Bench::printGoal("start-up, speech service running / bare window", running / bare, 1.3);
     Bench::printGoal("start-up, speech service autospawned / bare window", autospawned / bare, 1.3);
 
