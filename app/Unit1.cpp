@@ -154,11 +154,13 @@ void TForm1::createControls()
     connect(RichEdit1, &Pane::mouseButtonReleased, this, guarded(&TForm1::RichEdit1MouseUp));
     // What a paste has to tell (a clipboard that did not answer, rich text
     // pasted plain) shows in the information pane.
-    connect(RichEdit1, &Pane::notice, this, [this](const QString &text) {
-        Memo1->clearLines();
-        Memo1->appendLine(text);
-        Memo1->scrollToLine(0, false);
-    });
+    for (Pane *pane : {RichEdit1, RichEdit3, RichEdit4}) {
+        connect(pane, &Pane::notice, this, [this](const QString &text) {
+            Memo1->clearLines();
+            Memo1->appendLine(text);
+            Memo1->scrollToLine(0, false);
+        });
+    }
     RichEdit1->installEventFilter(this);
     connectScrolling();
 }

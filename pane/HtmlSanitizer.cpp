@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -233,6 +234,7 @@ Result flatten(QStringView html, qsizetype splitAfter)
     bool pendingBreak = false;
     bool textSinceBreak = false;
     bool bodySeen = false;
+    qsizetype spaceBetweenBlocks = -1; // where white space after the last block began
 
     const auto pop = [&] {
         if (stack.back().emitted)
@@ -245,11 +247,18 @@ Result flatten(QStringView html, qsizetype splitAfter)
         if (isBlock(name))
             pendingBreak = true;
     };
-    // Before a block that starts a line, where only containers are open.
-    const auto split = [&] {
-        if (body.size() - head.size() < splitAfter || textSinceBreak
-            || !std::all_of(stack.begin(), stack.end(), [](const Open &open) { return open.emitted && isContainer(open.name); }))
+    const auto onlyContainersOpen = [&] {
+        return std::all_of(stack.begin(), stack.end(),
+                           [](const Open &open) { return open.emitted && isContainer(open.name); });
+    };
+    // Before a block that starts a line, where only containers are open. The
+    // white space between the blocks, which shows nowhere there, would show at
+    // the end of a part of its own.
+    const auto split = [&](qsizetype space) {
+        if (body.size() - head.size() < splitAfter || textSinceBreak || !onlyContainersOpen())
             return;
+        if (space >= 0)
+            body.truncate(space);
         result.parts.push_back(std::move(body));
         body = head;
         for (const Open &open : stack)
@@ -269,14 +278,15 @@ Result flatten(QStringView html, qsizetype splitAfter)
             }
             if (!isWhiteSpace(token.raw)) {
                 textSinceBreak = true;
-                body += token.raw;
-            } else if (textSinceBreak || (!stack.empty() && !isContainer(stack.back().name))) {
-                // White space between blocks shows nowhere; inside a line it is a blank.
-                body += token.raw;
+                spaceBetweenBlocks = -1;
+            } else if (!textSinceBreak && spaceBetweenBlocks < 0 && onlyContainersOpen()) {
+                spaceBetweenBlocks = body.size();
             }
+            body += token.raw;
             break;
         case TokenKind::StartTag: {
             const QString &name = token.name;
+            const qsizetype space = std::exchange(spaceBetweenBlocks, -1);
             // Nothing of another document: the importer shows none of it.
             if (name == u"style" || name == u"script" || name == u"title" || name == u"link"
                 || name == u"meta" || name == u"base" || name == u"html" || name == u"head")
@@ -297,7 +307,7 @@ Result flatten(QStringView html, qsizetype splitAfter)
                 && (stack.back().name == name || (isCell(name) && isCell(stack.back().name))))
                 pop();
             if (startsPart(name))
-                split();
+                split(space);
             // Below an element dropped for its depth, everything is dropped but the text.
             const bool inside = stack.empty() || stack.back().emitted;
             Open open{name, inside && HtmlSanitizer::maxDepth - emittedDepth >= levelsNeeded(name), {}};
@@ -328,6 +338,9 @@ Result flatten(QStringView html, qsizetype splitAfter)
             }
             if (found < 0)
                 break;
+            // Closing a container keeps the white space around it between blocks.
+            if (!isContainer(name))
+                spaceBetweenBlocks = -1;
             const bool emitted = stack[size_t(found)].emitted;
             while (qsizetype(stack.size()) > found)
                 pop();
@@ -342,6 +355,9 @@ Result flatten(QStringView html, qsizetype splitAfter)
         }
         }
     }
+    // White space after the last block would end up at the end of its line.
+    if (spaceBetweenBlocks >= 0)
+        body.truncate(spaceBetweenBlocks);
     result.parts.push_back(std::move(body));
     return result;
 }
