@@ -4,6 +4,7 @@
 #include "BenchSupport.h"
 
 #include "counting/Syllables.h"
+#include "scansion/EspeakStress.h"
 #include "scansion/StressDictionary.h"
 #include "scansion/Words.h"
 
@@ -87,6 +88,10 @@ bool measureAccuracy(const QString &path)
     }
     Tally tally;
     int misaligned = 0;
+    // LADOMER_STRESS_WORDS names a file to get every measured word, its marked
+    // vowel and its candidates, for looking into the misses.
+    QFile wordsOut(qEnvironmentVariable("LADOMER_STRESS_WORDS"));
+    const bool dumping = !wordsOut.fileName().isEmpty() && wordsOut.open(QIODevice::WriteOnly | QIODevice::Truncate);
     for (const QJsonValue &entry : entries) {
         const QString markup = entry.toObject().value(QStringLiteral("accentuation_markup")).toString();
         for (const QString &line : markup.split(u'\n')) {
@@ -115,6 +120,14 @@ bool measureAccuracy(const QString &path)
                         ++tally.amongCandidates;
                         break;
                     }
+                }
+                if (dumping) {
+                    QByteArray row = word.key.toUtf8() + '\t' + QByteArray::number(gold) + "\tespeak:"
+                        + QByteArray::number(EspeakStress::stress(word.key, word.syllables())) + "\tending:"
+                        + QByteArray::number(StressDictionary::shared().guessByEnding(word.key).vowel);
+                    for (const StressCandidate &candidate : word.candidates)
+                        row += '\t' + QByteArray::number(candidate.vowel) + ':' + sourceName(candidate.source);
+                    wordsOut.write(row + '\n');
                 }
                 const StressCandidate &first = word.candidates.front();
                 tally.guessed += first.source == StressSource::Rule ? 1 : 0;

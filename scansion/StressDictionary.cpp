@@ -93,7 +93,7 @@ bool checkSection(const std::uint8_t *offsets, const std::uint8_t *blocks, std::
                 const std::uint8_t value = blocks[at + std::uint32_t(i)];
                 const bool fits = kind == SectionKind::Words
                                       ? value == table::noStress || (value & table::stressMask) < vowels
-                                      : count == 1 && value >= 1 && value <= vowels;
+                                      : count == 1 && (value & table::stressMask) >= 1;
                 if (!fits)
                     return false;
             }
@@ -221,15 +221,17 @@ bool StressDictionary::lookup(QStringView key, std::vector<TableStress> &stresse
     return true;
 }
 
-int StressDictionary::guessByEnding(QStringView key) const
+StressDictionary::EndingGuess StressDictionary::guessByEnding(QStringView key) const
 {
+    EndingGuess guess;
     std::uint8_t encoded[256];
-    const int length = int(std::min(key.size(), qsizetype(m_endings.maxKey)));
+    // An ending the table knows is shorter than its word.
+    const int length = int(std::min(key.size() - 1, qsizetype(m_endings.maxKey)));
     if (length < table::shortestEnding)
-        return -1;
+        return guess;
     // The ending backwards, as the section keeps it.
     if (!encodeKey(key.last(length), encoded))
-        return -1;
+        return guess;
     std::reverse(encoded, encoded + length);
     int vowels = 0;
     for (const QChar c : key)
@@ -237,10 +239,16 @@ int StressDictionary::guessByEnding(QStringView key) const
     for (int ending = length; ending >= table::shortestEnding; --ending) {
         int count = 0;
         const std::uint8_t *values = m_endings.find(encoded, ending, count);
-        if (values)
-            return vowels - values[0];
+        if (!values || count < 1)
+            continue;
+        const int fromEnd = values[0] & table::stressMask;
+        if (fromEnd > vowels)
+            continue;
+        guess.vowel = vowels - fromEnd;
+        guess.ruleBetter = (values[0] & table::ruleFlag) != 0;
+        return guess;
     }
-    return -1;
+    return guess;
 }
 
 const std::uint8_t *StressDictionary::Section::find(const std::uint8_t *key, int length, int &count) const

@@ -40,9 +40,15 @@ public:
     bool lookup(QStringView key, std::vector<TableStress> &stresses) const;
 
     // A guess from the words of the dictionary that end as the key does, on
-    // its longest ending the table knows (at least six letters): the vowel
-    // where most of them are stressed, or -1.
-    int guessByEnding(QStringView key) const;
+    // the longest ending the table knows (two to seven letters): the vowel
+    // where most of them are stressed (vowel -1 for none), and whether
+    // espeak-ng's rules read the words of that ending better than it does.
+    struct EndingGuess
+    {
+        int vowel = -1;
+        bool ruleBetter = false;
+    };
+    EndingGuess guessByEnding(QStringView key) const;
 
 private:
     // One front-coded section of the table (scansion/StressTableFormat.h).

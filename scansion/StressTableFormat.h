@@ -21,11 +21,13 @@
 // marks a stress that espeak-ng's rules give where they disagree with the
 // dictionary. The dictionary's variants come first, in the order of trust.
 //
-// Endings: a key is the end of dictionary words, of at least
-// shortestEnding letters, written backwards; its one value is where most of
-// the words ending so are stressed, counted in vowels from the end (1 for the
-// last vowel). Only endings that hold that vowel are kept, and of those only
-// the ones that say something their one letter shorter ending does not.
+// Endings: a key is the end of dictionary words (shortestEnding to
+// longestEnding letters, shorter than the word), written backwards, shared by
+// at least endingWords words; its one value is where most of them are
+// stressed, counted in vowels from the end (1 for the last vowel), with
+// ruleFlag where espeak-ng's rules read those words right more often than
+// that majority does. Only the endings that say something their one letter
+// shorter ending does not are kept.
 //
 // checksum is FNV-1a (64 bits) over everything after the header.
 
@@ -34,13 +36,15 @@
 
 namespace scansion::table {
 
-inline constexpr char magic[8] = {'L', 'D', 'M', 'S', 'T', 'R', 'S', '2'};
+inline constexpr char magic[8] = {'L', 'D', 'M', 'S', 'T', 'R', 'S', '3'};
 inline constexpr std::size_t sectionHeaderSize = 4 * 4;
 inline constexpr int sectionCount = 2;
 inline constexpr std::size_t checksumOffset = 8;
 inline constexpr std::size_t sectionsOffset = 16;
 inline constexpr std::size_t headerSize = sectionsOffset + sectionCount * sectionHeaderSize;
-inline constexpr int shortestEnding = 6;
+inline constexpr int shortestEnding = 2;
+inline constexpr int longestEnding = 7;
+inline constexpr int endingWords = 3;
 inline constexpr int blockEntries = 16;
 inline constexpr std::uint8_t ruleFlag = 0x80;
 inline constexpr std::uint8_t stressMask = 0x7f;

@@ -216,6 +216,25 @@ bool lookUp(Word &word, const QString &spelling, const StressDictionary &diction
     return known;
 }
 
+// A reflexive form the dictionary lacks (пугается, поклялися) read as the
+// form without its -ся/-сь (пугает), or with the other of the two
+// (поклялись): the stress stays where it is.
+bool lookUpReflexive(Word &word, const StressDictionary &dictionary, std::vector<TableStress> &found)
+{
+    const QStringView key = word.key;
+    if (key.size() < 4 || !(key.endsWith(u"ся") || key.endsWith(u"сь")))
+        return false;
+    const QStringView stem = key.chopped(2);
+    bool stemHasVowel = false;
+    for (const QChar c : stem)
+        stemHasVowel = stemHasVowel || isVowel(c.unicode());
+    if (!stemHasVowel)
+        return false;
+    if (lookUp(word, stem.toString(), dictionary, found))
+        return true;
+    return lookUp(word, stem.toString() + (key.endsWith(u"ся") ? QStringLiteral("сь") : QStringLiteral("ся")), dictionary, found);
+}
+
 void placeStress(Word &word, const StressDictionary &dictionary, std::vector<TableStress> &found)
 {
     if (word.syllables() == 0)
@@ -235,10 +254,21 @@ void placeStress(Word &word, const StressDictionary &dictionary, std::vector<Tab
             }
         }
     }
+    if (!known)
+        known = lookUpReflexive(word, dictionary, found);
     if (known)
         return;
-    addCandidate(word, dictionary.guessByEnding(word.key), StressSource::Rule);
-    addCandidate(word, EspeakStress::stress(word.key, word.syllables()), StressSource::Rule);
+    // The dictionary's words of the same ending first, unless espeak-ng's
+    // rules read those words better.
+    const StressDictionary::EndingGuess ending = dictionary.guessByEnding(word.key);
+    const int rule = EspeakStress::stress(word.key, word.syllables());
+    if (ending.ruleBetter && rule >= 0) {
+        addCandidate(word, rule, StressSource::Rule);
+        addCandidate(word, ending.vowel, StressSource::Rule);
+    } else {
+        addCandidate(word, ending.vowel, StressSource::Rule);
+        addCandidate(word, rule, StressSource::Rule);
+    }
 }
 
 void placeMarkedStress(Word &word, const PoetMarks &marks)

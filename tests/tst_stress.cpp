@@ -197,8 +197,12 @@ void TestStress::stress_data()
         << QStringLiteral("синхрофазотрон") << QStringLiteral("синхрофазотрон 4r");
     QTest::newRow("older spelling of a dictionary word")
         << QStringLiteral("вдохновенья рукою") << QStringLiteral("вдохновенья 2d | рукою 1d");
+    QTest::newRow("reflexive form read without its -ся, or with -сь for -ся")
+        << QStringLiteral("пугается поклялися") << QStringLiteral("пугается 1d | поклялися 2d");
     QTest::newRow("unknown word: the dictionary's ending before espeak-ng")
         << QStringLiteral("клиножуравлиный") << QStringLiteral("клиножуравлиный 4r 3r");
+    QTest::newRow("unknown word: espeak-ng first where it reads that ending better")
+        << QStringLiteral("макака") << QStringLiteral("макака 1r 2r");
     QTest::newRow("NFD accent on a decomposed й word")
         << QStringLiteral("мои\u0306 доро\u0301\u0433и") << QStringLiteral("мой 0m | дороги 1p");
 }
@@ -240,9 +244,9 @@ void TestStress::damagedTable_data()
     // The first ending's one value, past its two length bytes, letters and count.
     QByteArray ending = table;
     const qsizetype firstEnding = sectionData(table, 1);
-    ending[firstEnding + 2 + quint8(table[firstEnding + 1]) + 1] = char(100);
+    ending[firstEnding + 2 + quint8(table[firstEnding + 1]) + 1] = char(table::ruleFlag);
     reseal(ending);
-    QTest::newRow("an ending stressed beyond its vowels, resealed") << ending;
+    QTest::newRow("an ending stressed on no vowel, resealed") << ending;
 }
 
 void TestStress::damagedTable()

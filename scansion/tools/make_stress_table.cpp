@@ -134,52 +134,69 @@ Section writeSection(const std::map<Key, std::vector<std::uint8_t>> &entries)
     return section;
 }
 
-// Where the words of each ending are stressed, as the table's second section
-// keeps it (scansion/StressTableFormat.h).
-std::map<Key, std::vector<std::uint8_t>> endings(const std::map<Key, std::vector<std::uint8_t>> &words)
+// What the words of one ending tell of their stress.
+struct EndingVotes
 {
-    std::map<Key, std::map<int, int>> votes; // reversed ending -> vowels from the end -> words
+    std::map<int, int> fromEnd; // vowels from the end -> words stressed there
+    int words = 0;
+    int ruleRight = 0; // words whose stress espeak-ng's rules read right
+};
+
+// Where the words of each ending are stressed, as the table's second section
+// keeps it (scansion/StressTableFormat.h). rules holds espeak-ng's reading of
+// each word (-1 where it has none).
+std::map<Key, std::vector<std::uint8_t>> endings(const std::map<Key, std::vector<std::uint8_t>> &words,
+                                                 const std::map<Key, int> &rules)
+{
+    std::map<Key, EndingVotes> votes; // reversed ending -> its words
     for (const auto &[key, stresses] : words) {
         const std::uint8_t first = stresses.front();
         if (first == scansion::table::noStress || (first & scansion::table::ruleFlag) != 0
             || std::find(key.begin(), key.end(), scansion::table::letterCode(U'-')) != key.end())
             continue;
-        std::vector<std::size_t> vowels;
-        for (std::size_t i = 0; i < key.size(); ++i) {
-            if (scansion::table::isVowelCode(key[i]))
-                vowels.push_back(i);
-        }
-        const std::size_t stressed = vowels[first];
-        const int fromEnd = int(vowels.size()) - first;
-        Key reversed(key.rbegin(), key.rend());
-        for (std::size_t length = scansion::table::shortestEnding; length <= key.size(); ++length) {
-            if (key.size() - length > stressed)
-                continue;
-            ++votes[reversed.substr(0, length)][fromEnd];
+        const int vowels = vowelCount(key);
+        if (vowels < 2)
+            continue;
+        const auto rule = rules.find(key);
+        const bool ruleRight = rule != rules.end() && rule->second == first;
+        const int fromEnd = vowels - first;
+        const Key reversed(key.rbegin(), key.rend());
+        // An ending is shorter than its word: a word tells nothing of itself.
+        const std::size_t longest = std::min(key.size() - 1, std::size_t(scansion::table::longestEnding));
+        for (std::size_t length = scansion::table::shortestEnding; length <= longest; ++length) {
+            EndingVotes &ending = votes[reversed.substr(0, length)];
+            ++ending.fromEnd[fromEnd];
+            ++ending.words;
+            ending.ruleRight += ruleRight ? 1 : 0;
         }
     }
-    std::map<Key, int> majority;
+    // The guess each ending gives: its majority, or espeak-ng's reading where
+    // that was right more often than the majority.
+    std::map<Key, std::uint8_t> guesses;
     for (const auto &[ending, counts] : votes) {
+        if (counts.words < scansion::table::endingWords)
+            continue;
         int best = 0;
         int bestCount = 0;
-        for (const auto &[fromEnd, count] : counts) {
+        for (const auto &[fromEnd, count] : counts.fromEnd) {
             if (count > bestCount) {
                 best = fromEnd;
                 bestCount = count;
             }
         }
-        majority[ending] = best;
+        if (best < 1 || best > 126)
+            continue;
+        guesses[ending] = std::uint8_t(best) | (counts.ruleRight > bestCount ? scansion::table::ruleFlag : 0);
     }
+    // An ending that says what its one letter shorter ending says adds nothing.
     std::map<Key, std::vector<std::uint8_t>> kept;
-    for (const auto &[ending, fromEnd] : majority) {
+    for (const auto &[ending, guess] : guesses) {
         if (ending.size() > std::size_t(scansion::table::shortestEnding)) {
-            const auto shorter = majority.find(ending.substr(0, ending.size() - 1));
-            if (shorter != majority.end() && shorter->second == fromEnd)
+            const auto shorter = guesses.find(ending.substr(0, ending.size() - 1));
+            if (shorter != guesses.end() && shorter->second == guess)
                 continue;
         }
-        if (fromEnd < 1 || fromEnd > 126)
-            continue;
-        kept[ending] = {std::uint8_t(fromEnd)};
+        kept[ending] = {guess};
     }
     return kept;
 }
@@ -355,6 +372,7 @@ int main(int argc, char **argv)
     }
 
     std::map<Key, std::vector<std::uint8_t>> table;
+    std::map<Key, int> rules; // espeak-ng's reading of each word it read
     std::size_t ruleVariants = 0;
     for (auto &[key, variants] : words) {
         std::stable_sort(variants.begin(), variants.end(), [](const Variant &a, const Variant &b) {
@@ -369,6 +387,7 @@ int main(int argc, char **argv)
         if (withEspeak && vowelCount(key) >= 2
             && std::find(key.begin(), key.end(), scansion::table::letterCode(U'ё')) == key.end()) {
             const int rule = espeak.stress(key);
+            rules[key] = rule;
             if (rule >= 0 && int(stresses.size()) < scansion::table::maxVariants
                 && std::find(stresses.begin(), stresses.end(), std::uint8_t(rule)) == stresses.end()) {
                 stresses.push_back(std::uint8_t(rule) | scansion::table::ruleFlag);
@@ -377,7 +396,7 @@ int main(int argc, char **argv)
         }
         table[key] = std::move(stresses);
     }
-    const std::map<Key, std::vector<std::uint8_t>> endingTable = endings(table);
+    const std::map<Key, std::vector<std::uint8_t>> endingTable = endings(table, rules);
     const std::size_t homographs = addCaseHomographs(table);
     const Section sections[scansion::table::sectionCount] = {writeSection(table), writeSection(endingTable)};
 
