@@ -32,7 +32,7 @@ HELP_LINES = [
 # Every menu item of the window, by the caption a screen reader speaks.
 MENU_CAPTIONS = [
     "Два окна", "Вкл", "Откл", "Подсчитать слоги", "Размер", "Прочитать", "Прочитать [жен]",
-    "Прочитать [муж]", "-" * 21, "Прочитать и похвалить 8-)", "Похвалить  8-)",
+    "Прочитать [муж]", "Остановить чтение", "-" * 21, "Прочитать и похвалить 8-)", "Похвалить  8-)",
     "Очистить окно", "Очистить", "Масштаб", "Крупнее", "Мельче", "Обычный масштаб",
     "Помошь", "Помощь", "О программе", "Выход",
 ]
@@ -297,6 +297,23 @@ class Session:
             raise StepFailed(f"the female voice ({female_pitch:.0f} Hz) is not higher than "
                              f"the male one ({male_pitch:.0f} Hz)")
 
+    def stop_reading(self):
+        desktop.click_on(self.pane("Текст"))
+        desktop.keys("ctrl+a")
+        desktop.set_clipboard(self.verse)
+        self.paste_through_context_menu()
+        self.wait_text("Текст", self.verse)
+        since = self.sound.now()
+        self.menu("Прочитать", "Прочитать [жен]")
+        onset = self.sound.wait_for_sound(since, 15.0, "a long reading")
+        desktop.wait_until("the reading well under way", lambda: self.sound.now() - onset > 1.0, 5.0)
+        stopped = self.sound.now()
+        desktop.keys("Escape")
+        end = self.sound.wait_for_silence(stopped, 1.5, 10.0, "Escape")
+        print(f"     sound for {max(0.0, end - stopped) * 1000:.0f} ms after Escape")
+        if end - stopped > 0.35:
+            raise StepFailed(f"the reading went on for {end - stopped:.2f} s after Escape")
+
     def scheme(self):
         """The scheme beside the couplet, following a line typed below it, and
         a stress put by hand through the context menu; then off again."""
@@ -401,6 +418,7 @@ def main():
         ("help and About shown", session.information),
         ("read aloud in a female and a male voice", session.read_aloud),
         ("scheme shown live and a stress set by hand", session.scheme),
+        ("a long reading stopped by Escape", session.stop_reading),
         ("praise from pohvala.txt spoken", session.praise),
         ("all panes cleared, brought back by Ctrl+Z, cleared again", session.clear),
         ("\"Выход\" ends the program with status 0", session.exit),
