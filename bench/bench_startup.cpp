@@ -2,7 +2,8 @@
 // being mapped on the screen, for Ladomer and, in the same run and on the same
 // desktop, for a bare Qt window of the same size. Ladomer is started with the
 // speech service already running and with it stopped, so that its start has
-// to autospawn the service; the window must not wait for either. Watched from
+// to autospawn the service; the window must not wait for either. Ладомер
+// without its speech library shows what speech adds. Watched from
 // outside through the X server. Run inside scripts/with-desktop.sh: it starts
 // and stops that desktop's speech service.
 //
@@ -151,15 +152,21 @@ private:
 };
 
 // One start of a program; the seconds until its window was mapped.
-double startOnce(MapWatch &watch, const std::vector<std::string> &command)
+double startOnce(MapWatch &watch, const std::vector<std::string> &command, const std::string &extraEnvironment = {})
 {
     std::vector<char *> argv;
     for (const std::string &argument : command)
         argv.push_back(const_cast<char *>(argument.c_str()));
     argv.push_back(nullptr);
+    std::vector<char *> environment;
+    if (!extraEnvironment.empty())
+        environment.push_back(const_cast<char *>(extraEnvironment.c_str()));
+    for (char **variable = environ; *variable; ++variable)
+        environment.push_back(*variable);
+    environment.push_back(nullptr);
     pid_t pid = 0;
     const double started = now();
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environment.data()) != 0) {
         std::fprintf(stderr, "bench_startup: cannot start %s: %s\n", argv[0], std::strerror(errno));
         std::exit(2);
     }
@@ -273,30 +280,44 @@ int main(int argc, char *argv[])
     const ssize_t length = readlink(self.c_str(), path, sizeof path - 1);
     if (length <= 0)
         return 2;
+    // Ладомер without speech: its library path leads to a libspeechd.so.2 that
+    // is no library, so what speech adds to start-up shows as the difference.
+    char noSpeech[] = "/tmp/bench_startup.XXXXXX";
+    if (!mkdtemp(noSpeech))
+        return 2;
+    const std::string fakeLibrary = std::string(noSpeech) + "/libspeechd.so.2";
+    if (FILE *file = std::fopen(fakeLibrary.c_str(), "w")) {
+        std::fputs("no library here\n", file);
+        std::fclose(file);
+    }
+    const std::string withoutSpeech = std::string("LD_LIBRARY_PATH=") + noSpeech;
+
     struct Start
     {
         const char *name;
         std::vector<std::string> command;
         void (*prepare)();
+        std::string environment;
     };
     const std::vector<Start> starts{
-        {"bare window", {path, "--bare"}, [] {}},
-        {"  the same with one line of text", {path, "--bare", "--text"}, [] {}},
-        {"Ладомер, speech service running", {LADOMER_BINARY}, startService},
-        {"Ладомер, speech service stopped", {LADOMER_BINARY}, stopService},
+        {"bare window", {path, "--bare"}, [] {}, {}},
+        {"  the same with one line of text", {path, "--bare", "--text"}, [] {}, {}},
+        {"Ладомер, speech service running", {LADOMER_BINARY}, startService, {}},
+        {"Ладомер, speech service stopped", {LADOMER_BINARY}, stopService, {}},
+        {"Ладомер without speech", {LADOMER_BINARY}, [] {}, withoutSpeech},
     };
 
     MapWatch watch;
     // The first start of each fills the file caches; it is not counted.
     for (const Start &start : starts) {
         start.prepare();
-        startOnce(watch, start.command);
+        startOnce(watch, start.command, start.environment);
     }
     std::vector<std::vector<double>> times(starts.size());
     for (int run = 0; run < runs; ++run) {
         for (size_t i = 0; i < starts.size(); ++i) {
             starts[i].prepare();
-            times[i].push_back(startOnce(watch, starts[i].command));
+            times[i].push_back(startOnce(watch, starts[i].command, starts[i].environment));
         }
     }
     stopService();
@@ -313,5 +334,9 @@ int main(int argc, char *argv[])
     Bench::printGoal("start-up, speech service stopped: Ладомер / bare window", median(times[3]) / bare, 1.3);
     std::printf("  Ладомер, service stopped / the bare window with one line of text: %.2f\n",
                 median(times[3]) / median(times[1]));
+    std::printf("  what speech adds: service running %+.1f ms, service stopped %+.1f ms\n",
+                (median(times[2]) - median(times[4])) * 1e3, (median(times[3]) - median(times[4])) * 1e3);
+    std::remove(fakeLibrary.c_str());
+    rmdir(noSpeech);
     return 0;
 }

@@ -21,8 +21,8 @@ class PasteJob final
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Rich text longer than this is pasted as its plain text: the importer
-    // needs some tens of bytes of memory for every character of HTML.
+    // Rich text longer than this is pasted as its plain text: importing it
+    // would take several times as long as pasting that text.
     static constexpr qsizetype maxImportChars = qsizetype(8) << 20;
     // How long the import of so many characters of HTML may take before the
     // plain text is pasted instead.

@@ -209,8 +209,11 @@ bool lookUp(Word &word, const QString &spelling, const StressDictionary &diction
     bool known = false;
     if (dictionary.lookup(spelling, found)) {
         for (const TableStress &stress : found) {
-            known = known || (stress.vowel >= 0 && !stress.rule);
-            addCandidate(word, stress.vowel, stress.rule ? StressSource::Rule : StressSource::Dictionary);
+            // The dictionary's few clitics of two syllables (перед, через,
+            // чтобы, изо) take a stress, where they take one, on the first.
+            const int vowel = stress.vowel < 0 && word.syllables() > 1 ? 0 : stress.vowel;
+            known = known || (vowel >= 0 && !stress.rule);
+            addCandidate(word, vowel, stress.rule ? StressSource::Rule : StressSource::Dictionary);
         }
     }
     return known;
@@ -235,6 +238,50 @@ bool lookUpReflexive(Word &word, const StressDictionary &dictionary, std::vector
     return lookUp(word, stem.toString() + (key.endsWith(u"ся") ? QStringLiteral("сь") : QStringLiteral("ся")), dictionary, found);
 }
 
+// Short forms of adjectives and participles and their full form (беспечен as
+// беспечный, лучезарны as лучезарный, избалован as избалованный).
+constexpr std::pair<std::u16string_view, std::u16string_view> shortForms[] = {
+    {u"ен", u"ный"}, {u"ы", u"ый"}, {u"а", u"ый"}, {u"о", u"ый"}, {u"н", u"нный"},
+};
+
+int vowelsIn(QStringView text)
+{
+    int vowels = 0;
+    for (const QChar c : text)
+        vowels += isVowel(c.unicode()) ? 1 : 0;
+    return vowels;
+}
+
+// A short form the dictionary lacks, read as its full form where that is
+// stressed on a stem of two vowels or more: such a stem keeps its stress
+// (лучеза́рный, лучеза́рны), while a shorter one often moves it to the ending
+// (ми́лый, мила́).
+bool lookUpShortForm(Word &word, const StressDictionary &dictionary, std::vector<TableStress> &found)
+{
+    for (const auto &[shortEnding, fullEnding] : shortForms) {
+        const QStringView ending(shortEnding.data(), qsizetype(shortEnding.size()));
+        if (!word.key.endsWith(ending))
+            continue;
+        const QStringView stem = QStringView(word.key).chopped(ending.size());
+        const int stemVowels = vowelsIn(stem);
+        if (stemVowels < 2)
+            continue;
+        const QString full = stem.toString() + QString::fromUtf16(fullEnding.data(), qsizetype(fullEnding.size()));
+        if (!dictionary.lookup(full, found))
+            continue;
+        bool known = false;
+        for (const TableStress &stress : found) {
+            if (stress.vowel < 0 || stress.rule || stress.vowel >= stemVowels)
+                continue;
+            addCandidate(word, stress.vowel, StressSource::Dictionary);
+            known = true;
+        }
+        if (known)
+            return true;
+    }
+    return false;
+}
+
 void placeStress(Word &word, const StressDictionary &dictionary, std::vector<TableStress> &found)
 {
     if (word.syllables() == 0)
@@ -256,6 +303,8 @@ void placeStress(Word &word, const StressDictionary &dictionary, std::vector<Tab
     }
     if (!known)
         known = lookUpReflexive(word, dictionary, found);
+    if (!known)
+        known = lookUpShortForm(word, dictionary, found);
     if (known)
         return;
     // The dictionary's words of the same ending first, unless espeak-ng's

@@ -83,8 +83,8 @@ class Session:
         self.program = subprocess.Popen([self.args.program], cwd=self.workdir.name)
         self.app = desktop.application(APP_NAME)
 
-        # Without a speech service the program says so in a box before its
-        # window shows.
+        # Without a speech service the program says so in a box over its
+        # window; a box seen first fails at once, the greeting step otherwise.
         def window_or_box():
             for node in desktop.walk(self.app):
                 if node.get_name() == "ошибка" and desktop.is_showing(node):
