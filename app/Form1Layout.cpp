@@ -1,11 +1,16 @@
 #include "app/Unit1.h"
 
 #include "app/Layout.h"
+#include "pane/ErrorReport.h"
 #include "pane/Pane.h"
 #include "scansion/SchemeController.h"
 #include "scansion/SchemePane.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QScrollBar>
+
+#include <xcb/xcb.h>
 
 void TForm1::FormResize()
 {
@@ -77,4 +82,51 @@ void TForm1::placeSchemePanes(const WindowLayout &layout)
     };
     place(Scheme1, layout.scheme1);
     place(Scheme2, layout.scheme2);
+}
+
+namespace {
+
+// The window manager tells of a new frame by a property of the window
+// (_NET_FRAME_EXTENTS), often after the resize that maximising brings; Qt
+// takes the new frame then but sends the window no event. Any property change
+// of the window lays it out again, once Qt has seen it.
+class FrameWatch final : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    explicit FrameWatch(TForm1 *form)
+        : QObject(form)
+        , m_form(form)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~FrameWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t" || !m_form->isVisible())
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto *property = static_cast<const xcb_property_notify_event_t *>(message);
+        if (property->window != xcb_window_t(m_form->winId()) || m_pending)
+            return false;
+        m_pending = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_pending = false;
+            ErrorReport::run(m_form, [this] { m_form->FormResize(); });
+        }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    TForm1 *m_form;
+    bool m_pending = false;
+};
+
+} // namespace
+
+void TForm1::watchFrameChanges()
+{
+    new FrameWatch(this);
 }

@@ -84,6 +84,7 @@ TForm1::TForm1(QWidget *parent)
 
     createControls();
     createMenus();
+    watchFrameChanges();
     createKeyboard();
     createScheme();
     createLiveCounts();

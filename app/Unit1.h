@@ -144,6 +144,9 @@ private:
     void createControls();
     void createMenus();
     void createKeyboard();
+    // Lays the window out again when the window manager changes its frame
+    // without a resize (app/Form1Layout.cpp).
+    void watchFrameChanges();
     // The shared scroll bar's wiring and the panes' following of each other
     // (counting/Form1Counting.cpp).
     void connectScrolling();

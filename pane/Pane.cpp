@@ -54,7 +54,7 @@ protected:
     {
         QScrollBar::sliderChange(change);
         if (change == SliderValueChange)
-            QMetaObject::invokeMethod(m_pane, "topLineChanged", Qt::DirectConnection, Q_ARG(int, value()));
+            Q_EMIT m_pane->topLineChanged(value());
     }
 
 private:

@@ -209,8 +209,11 @@ bool lookUp(Word &word, const QString &spelling, const StressDictionary &diction
     bool known = false;
     if (dictionary.lookup(spelling, found)) {
         for (const TableStress &stress : found) {
-            known = known || (stress.vowel >= 0 && !stress.rule);
-            addCandidate(word, stress.vowel, stress.rule ? StressSource::Rule : StressSource::Dictionary);
+            // The dictionary's few clitics of two syllables (перед, через,
+            // чтобы, изо) take a stress, where they take one, on the first.
+            const int vowel = stress.vowel < 0 && word.syllables() > 1 ? 0 : stress.vowel;
+            known = known || (vowel >= 0 && !stress.rule);
+            addCandidate(word, vowel, stress.rule ? StressSource::Rule : StressSource::Dictionary);
         }
     }
     return known;

@@ -199,6 +199,8 @@ void TestStress::stress_data()
         << QStringLiteral("вдохновенья рукою") << QStringLiteral("вдохновенья 2d | рукою 1d");
     QTest::newRow("reflexive form read without its -ся, or with -сь for -ся")
         << QStringLiteral("пугается поклялися") << QStringLiteral("пугается 1d | поклялися 2d");
+    QTest::newRow("a clitic of two syllables: its first vowel")
+        << QStringLiteral("перед чтобы") << QStringLiteral("перед 0d 1r | чтобы 0d");
     QTest::newRow("short form read as its full form")
         << QStringLiteral("лучезарны беспечен избалован")
         << QStringLiteral("лучезарны 2d | беспечен 1d | избалован 2d");
