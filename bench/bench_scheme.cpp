@@ -37,16 +37,41 @@ void press(QWidget *widget, int key, const QString &text)
     QApplication::sendEvent(widget, &up);
 }
 
-// Seconds until the scheme's first scan has ended, the event loop running.
-double schemeOn(TForm1 &form)
+struct TurnOn
 {
+    double seconds = 0;
+    double longestPauseMs = 0; // the longest the event loop waited meanwhile
+};
+
+// Until the scheme's first scan has ended (its long stanzas decided), the event loop running.
+TurnOn schemeOn(TForm1 &form)
+{
+    TurnOn result;
     QElapsedTimer timer;
     timer.start();
+    QElapsedTimer pause;
+    pause.start();
     form.N31->trigger();
-    while (form.Scheme1->isScanning())
+    result.longestPauseMs = double(pause.nsecsElapsed()) / 1e6;
+    while (form.Scheme1->isScanning()) {
+        pause.restart();
         QApplication::processEvents();
+        result.longestPauseMs = std::max(result.longestPauseMs, double(pause.nsecsElapsed()) / 1e6);
+    }
     QApplication::processEvents();
-    return double(timer.nsecsElapsed()) / 1e9;
+    result.seconds = double(timer.nsecsElapsed()) / 1e9;
+    return result;
+}
+
+// «Евгений Онегин» without its blank lines: one stanza of the given lines.
+QString oneStanza(int lines)
+{
+    QStringList verse = Bench::verse(lines + lines / 4).split(QLatin1Char('\n'));
+    // A line without a letter would end a stanza.
+    verse.removeIf([](const QString &line) { return std::none_of(line.begin(), line.end(), [](QChar ch) { return ch.isLetter(); }); });
+    while (verse.size() < lines)
+        verse += verse.mid(0, lines - verse.size());
+    return verse.mid(0, lines).join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -57,25 +82,38 @@ int main(int argc, char *argv[])
     TAxControl::setFactory([](const QUuid &, const SpeechEngine::Reports &) { return std::unique_ptr<SpeechEngine>(); });
     MessageBox::setPresenter([](const MessageBox::Request &) {});
 
-    std::printf("%-8s %10s %10s %8s %10s %10s %10s\n", "lines", "pass s", "on s", "ratio", "key p50 ms",
-                "key p99 ms", "peak MiB");
-    for (const int lines : {1000, 100000}) {
+    std::printf("%-14s %10s %10s %8s %10s %10s %10s %10s %10s\n", "lines", "pass s", "on s", "ratio", "pause ms",
+                "key p50 ms", "key p99 ms", "decided s", "peak MiB");
+    struct Case
+    {
+        int lines;
+        bool stanzas; // with the verse's blank lines, or all of it one stanza
+    };
+    QStringList arguments = application.arguments();
+    if (!arguments.contains(QStringLiteral("--keys")))
+        arguments << QStringLiteral("--keys") << QStringLiteral("1000");
+    const int keystrokes = Bench::intArgument(arguments, QStringLiteral("--keys"));
+    for (const Case c : {Case{1000, true}, Case{100000, true}, Case{100000, false}}) {
+        const int lines = c.lines;
         TForm1 form;
         form.show();
         QApplication::processEvents();
-        const QString text = Bench::verse(lines);
+        const QString text = c.stanzas ? Bench::verse(lines) : oneStanza(lines);
 
         const double pass = Bench::medianSeconds(
             3, [&] { form.RichEdit1->setPlainText(text); }, [&] { form.N5->trigger(); });
 
         // Fresh scans each time: the engine's own cache of lines is emptied by a new window.
         std::vector<double> on;
+        double pause = 0;
         for (int run = 0; run < 3; ++run) {
             TForm1 fresh;
             fresh.show();
             fresh.RichEdit1->setPlainText(text);
             QApplication::processEvents();
-            on.push_back(schemeOn(fresh));
+            const TurnOn turned = schemeOn(fresh);
+            on.push_back(turned.seconds);
+            pause = std::max(pause, turned.longestPauseMs);
         }
         const double turnOn = percentile(on, 0.5);
 
@@ -91,7 +129,7 @@ int main(int argc, char *argv[])
         QApplication::processEvents();
 
         std::vector<double> keys;
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < keystrokes; ++i) {
             QElapsedTimer timer;
             timer.start();
             if (i % 2 == 0)
@@ -102,15 +140,25 @@ int main(int argc, char *argv[])
             QApplication::processEvents();
             keys.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
+        // A long stanza's own decision, made apart from the keystrokes, arrives once they pause.
+        QElapsedTimer settle;
+        settle.start();
+        while (form.Scheme1->scheme().provisionalLines() > 0)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        const double decided = double(settle.nsecsElapsed()) / 1e9;
+
         const double p50 = percentile(keys, 0.5);
         const double p99 = percentile(keys, 0.99);
-        std::printf("%-8d %10.4f %10.4f %8.2f %10.3f %10.3f %10.1f\n", lines, pass, turnOn, turnOn / pass, p50,
-                    p99, Bench::peakMemoryMiB());
+        const QByteArray what = QByteArray::number(lines) + (c.stanzas ? " lines" : " lines, one stanza");
+        std::printf("%-14s %10.4f %10.4f %8.2f %10.1f %10.3f %10.3f %10.3f %10.1f\n",
+                    (QByteArray::number(lines) + (c.stanzas ? "" : " stanza")).constData(), pass, turnOn,
+                    turnOn / pass, pause, p50, p99, decided, Bench::peakMemoryMiB());
         std::fflush(stdout);
-        const QByteArray what = QByteArray::number(lines);
-        Bench::printGoal(("keystroke p99 ms, " + what + " lines").constData(), p99, 4.0);
+        Bench::printGoal(("keystroke p99 ms, " + what).constData(), p99, 4.0);
         if (lines == 100000)
-            Bench::printGoal("scheme on / count pass, 100000 lines", turnOn / pass, 1.5);
+            Bench::printGoal(("scheme on / count pass, " + what).constData(), turnOn / pass, 1.5);
+        if (!c.stanzas)
+            Bench::printGoal(("longest pause ms turning the scheme on, " + what).constData(), pause, 50.0);
     }
     return 0;
 }

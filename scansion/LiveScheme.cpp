@@ -5,6 +5,7 @@
 #include "scansion/Verdict.h"
 
 #include <algorithm>
+#include <array>
 
 namespace scansion {
 
@@ -67,9 +68,11 @@ LiveScheme::Change LiveScheme::replaceLines(int first, int removed, const QStrin
         countWidth(*m_lines[size_t(i)], -1);
     std::vector<std::shared_ptr<const LineScan>> scans;
     scans.reserve(size_t(added));
+    bool blankInserted = false;
     for (const QString &text : inserted) {
         scans.push_back(m_cache.scan(text));
         countWidth(*scans.back(), +1);
+        blankInserted = blankInserted || scans.back()->blank;
     }
     const auto at = m_lines.begin() + first;
     const int kept = std::min(removed, added);
@@ -92,7 +95,22 @@ LiveScheme::Change LiveScheme::replaceLines(int first, int removed, const QStrin
         regionStart = std::min(regionStart, from->first);
         regionEnd = std::max(regionEnd, (to - 1)->first + (to - 1)->count);
     }
+
+    // A long stanza edited within itself stays one stanza: it is edited in place.
+    const auto within = [&](const Stanza &stanza) {
+        return std::min(first + removed, stanza.first + stanza.count) - std::max(first, stanza.first);
+    };
+    if (to - from == 1 && !blankInserted && from->count >= longStanza
+        && from->count - std::max(0, within(*from)) + added >= longStanza) {
+        const Change change = editLongStanza(from, first, removed, added);
+        for (auto it = from + 1; it != m_stanzas.end(); ++it)
+            it->first += delta;
+        m_cache.trim(qsizetype(m_lines.size()));
+        return change;
+    }
+
     regionEnd += delta;
+    std::vector<Stanza> old(std::make_move_iterator(from), std::make_move_iterator(to));
     auto next = m_stanzas.erase(from, to);
     for (auto it = next; it != m_stanzas.end(); ++it)
         it->first += delta;
@@ -113,14 +131,210 @@ LiveScheme::Change LiveScheme::replaceLines(int first, int removed, const QStrin
             current.clear();
         }
     }
+    for (Stanza &stanza : decided)
+        if (stanza.count >= longStanza)
+            stanza = provisionalStanza(stanza.first, stanza.count, old, first, removed, added);
     forEachInParallel(int(decided.size()), [&](int s) {
-        decided[size_t(s)].scan = scanStanza(lines[size_t(s)], decided[size_t(s)].first);
+        Stanza &stanza = decided[size_t(s)];
+        if (stanza.count < longStanza)
+            stanza.scan = scanStanza(lines[size_t(s)], stanza.first);
     });
     m_stanzas.insert(next, std::make_move_iterator(decided.begin()),
                      std::make_move_iterator(decided.end()));
 
     m_cache.trim(qsizetype(m_lines.size()));
     return {regionStart, regionEnd - regionStart};
+}
+
+LiveScheme::Change LiveScheme::editLongStanza(std::vector<Stanza>::iterator it, int first, int removed, int added)
+{
+    Stanza &stanza = *it;
+    std::vector<LineVerdict> &lines = stanza.scan.lines;
+    const int from = std::clamp(first - stanza.first, 0, stanza.count);
+    const int to = std::clamp(first + removed - stanza.first, 0, stanza.count);
+    const int kept = std::min(to - from, added);
+    if (added > to - from)
+        lines.insert(lines.begin() + from + kept, size_t(added - (to - from)), LineVerdict{});
+    else
+        lines.erase(lines.begin() + from + kept, lines.begin() + to);
+    stanza.scan.rhymeScheme.replace(from, to - from, QString(added, QLatin1Char('-')));
+
+    // Each verdict stays numbered from the scan's first line.
+    const int newFirst = std::min(first, stanza.first);
+    int renumberFrom = from;
+    int renumberTo = added == to - from ? from + added : int(lines.size());
+    if (newFirst != stanza.first) {
+        stanza.scan.firstLine += newFirst - stanza.first;
+        renumberFrom = 0;
+        renumberTo = int(lines.size());
+    }
+    for (int k = renumberFrom; k < renumberTo; ++k)
+        lines[size_t(k)].line = stanza.scan.firstLine + k;
+    stanza.first = newFirst;
+    stanza.count = int(lines.size());
+    stanza.provisional = true;
+    stanza.stamp = ++m_stamps;
+    const Change around = readAround(stanza, from, from + added);
+    return {stanza.first + around.first, around.count};
+}
+
+LiveScheme::Stanza LiveScheme::provisionalStanza(int first, int count, std::vector<Stanza> &old, int editFirst,
+                                                 int editRemoved, int editAdded)
+{
+    // The lines kept from the stanzas there were keep their verdicts, in the
+    // metre of the stanza most of them come from; the rest are read in it.
+    Stanza stanza;
+    stanza.first = first;
+    stanza.count = count;
+    stanza.provisional = true;
+    stanza.stamp = ++m_stamps;
+    stanza.scan.firstLine = first;
+    stanza.scan.lines.resize(size_t(count));
+    std::vector<int> shared(old.size(), 0);
+    const int delta = editAdded - editRemoved;
+    int unreadFrom = count;
+    int unreadTo = 0;
+    size_t o = 0;
+    for (int k = 0; k < count; ++k) {
+        const int line = first + k;
+        bool taken = false;
+        if (line < editFirst || line >= editFirst + editAdded) {
+            const int was = line < editFirst ? line : line - delta;
+            while (o < old.size() && old[o].first + old[o].count <= was)
+                ++o;
+            if (o < old.size() && old[o].first <= was) {
+                stanza.scan.lines[size_t(k)] = std::move(old[o].scan.lines[size_t(was - old[o].first)]);
+                ++shared[o];
+                taken = true;
+            }
+        }
+        if (!taken) {
+            unreadFrom = std::min(unreadFrom, k);
+            unreadTo = k + 1;
+        }
+        stanza.scan.lines[size_t(k)].line = first + k;
+    }
+    const auto most = std::max_element(shared.begin(), shared.end());
+    if (most != shared.end() && *most > 0) {
+        const StanzaScan &source = old[size_t(most - shared.begin())].scan;
+        stanza.scan.metre = source.metre;
+        stanza.scan.feet = source.feet;
+        stanza.scan.variableFeet = source.variableFeet;
+    }
+    stanza.scan.rhymeScheme.reserve(count);
+    for (const LineVerdict &line : stanza.scan.lines)
+        stanza.scan.rhymeScheme += line.rhyme;
+    // The edit's own place, where stanzas were joined or split.
+    const int editFrom = std::clamp(editFirst - first, 0, count);
+    const int editTo = std::clamp(editFirst + editAdded - first, 0, count);
+    readAround(stanza, std::min(unreadFrom, editFrom), std::max(unreadTo, editTo));
+    return stanza;
+}
+
+LiveScheme::Change LiveScheme::readAround(Stanza &stanza, int from, int to)
+{
+    // A line's reading depends on the lines within rhymeReach of it, and theirs
+    // on the lines within reach of them: the window is read whole, its middle kept.
+    const int n = stanza.count;
+    const int windowFrom = std::max(0, from - 2 * rhymeReach);
+    const int windowTo = std::min(n, std::max(from, to) + 2 * rhymeReach);
+    const int keptFrom = std::max(0, from - rhymeReach);
+    const int keptTo = std::min(n, std::max(from, to) + rhymeReach);
+    std::vector<const LineScan *> window;
+    window.reserve(size_t(windowTo - windowFrom));
+    for (int k = windowFrom; k < windowTo; ++k)
+        window.push_back(m_lines[size_t(stanza.first + k)].get());
+    StanzaScan read = scanStanzaIn(window, stanza.scan.firstLine + windowFrom, stanza.scan.metre);
+
+    // The window's rhyme letters are its own: a group that reaches a line
+    // outside the middle keeps that line's letter, others take a free one.
+    const auto letterOf = [](QChar c) {
+        const char16_t lower = c.toLower().unicode();
+        return lower >= u'a' && lower <= u'z' ? int(lower - u'a') : -1;
+    };
+    std::array<int, 26> letters;
+    letters.fill(-1);
+    std::array<bool, 26> used{};
+    for (int k = windowFrom; k < windowTo; ++k) {
+        if (k == keptFrom)
+            k = keptTo;
+        if (k >= windowTo)
+            break;
+        const int mine = letterOf(read.rhymeScheme[k - windowFrom]);
+        const int theirs = letterOf(stanza.scan.lines[size_t(k)].rhyme);
+        if (theirs >= 0)
+            used[size_t(theirs)] = true;
+        if (mine >= 0 && theirs >= 0 && letters[size_t(mine)] < 0)
+            letters[size_t(mine)] = theirs;
+    }
+    for (int k = keptFrom; k < keptTo; ++k) {
+        LineVerdict &line = stanza.scan.lines[size_t(k)];
+        const QChar letter = read.rhymeScheme[k - windowFrom];
+        const int mine = letterOf(letter);
+        const int number = line.line;
+        line = std::move(read.lines[size_t(k - windowFrom)]);
+        line.line = number;
+        line.rhyme = QLatin1Char('-');
+        if (mine >= 0) {
+            if (letters[size_t(mine)] < 0) {
+                int free = used[size_t(mine)] ? 0 : mine;
+                while (free < 25 && used[size_t(free)])
+                    ++free;
+                letters[size_t(mine)] = free;
+                used[size_t(free)] = true;
+            }
+            const QChar c = QLatin1Char(char('a' + letters[size_t(mine)]));
+            line.rhyme = letter.isUpper() ? c.toUpper() : c;
+        }
+        stanza.scan.rhymeScheme[k] = line.rhyme;
+    }
+    return {keptFrom, keptTo - keptFrom};
+}
+
+LiveScheme::Deferred LiveScheme::nextDeferred() const
+{
+    Deferred job;
+    const auto found = std::find_if(m_stanzas.begin(), m_stanzas.end(), [](const Stanza &s) { return s.provisional; });
+    if (found == m_stanzas.end())
+        return job;
+    job.stamp = found->stamp;
+    job.first = found->first;
+    job.lines.assign(m_lines.begin() + found->first, m_lines.begin() + found->first + found->count);
+    return job;
+}
+
+StanzaScan LiveScheme::decide(const Deferred &job)
+{
+    std::vector<const LineScan *> lines;
+    lines.reserve(job.lines.size());
+    for (const auto &line : job.lines)
+        lines.push_back(line.get());
+    return scanStanza(lines, job.first);
+}
+
+bool LiveScheme::applyDeferred(quint64 stamp, StanzaScan scan)
+{
+    const auto found = std::find_if(m_stanzas.begin(), m_stanzas.end(),
+                                    [stamp](const Stanza &s) { return s.provisional && s.stamp == stamp; });
+    if (found == m_stanzas.end() || scan.lines.size() != size_t(found->count))
+        return false;
+    found->scan = std::move(scan);
+    found->provisional = false;
+    return true;
+}
+
+void LiveScheme::decideAll()
+{
+    for (Deferred job = nextDeferred(); job.stamp != 0; job = nextDeferred())
+        applyDeferred(job.stamp, decide(job));
+}
+
+int LiveScheme::provisionalLines() const
+{
+    int lines = 0;
+    for (const Stanza &stanza : m_stanzas)
+        lines += stanza.provisional ? stanza.count : 0;
+    return lines;
 }
 
 const LineScan *LiveScheme::lineScan(int line) const

@@ -41,6 +41,32 @@ public:
     int widestLine() const;
     int stanzaCount() const { return int(m_stanzas.size()); }
 
+    // A stanza of more lines than this is not decided anew on every edit: the
+    // lines an edit touches are read in the stanza's metre as it stands, the
+    // rhymes about them found again, and the stanza keeps that provisional
+    // verdict until its own decision (decide()) is applied.
+    static constexpr int longStanza = 160;
+
+    // What deciding a long stanza off the edit path needs, held apart from the
+    // scheme so that it can be decided on another thread while edits go on.
+    struct Deferred
+    {
+        quint64 stamp = 0; // the stanza as it stood; 0 for nothing to decide
+        int first = 0;
+        std::vector<std::shared_ptr<const LineScan>> lines;
+    };
+    // The first stanza whose verdict is provisional.
+    Deferred nextDeferred() const;
+    // Safe from any thread: the stanza's own verdict.
+    static StanzaScan decide(const Deferred &job);
+    // Takes the decision unless the stanza has been edited since it was asked
+    // for; false for a stale decision, which is dropped.
+    bool applyDeferred(quint64 stamp, StanzaScan scan);
+    // Decides every provisional stanza here and now.
+    void decideAll();
+    // Lines of stanzas whose verdict is provisional.
+    int provisionalLines() const;
+
     // The whole text's verdict, line numbers as they stand now.
     TextScan textScan() const;
     // The same as verdictLine(textScan()), without copying the stanzas.
@@ -52,15 +78,24 @@ private:
         int first = 0;
         int count = 0;
         StanzaScan scan;
+        quint64 stamp = 0;        // new whenever the stanza's lines change
+        bool provisional = false; // waiting for its own decision
     };
 
     void countWidth(const LineScan &line, int delta);
+    // Reads lines [from, to) of a long stanza (its own indexes) in its metre,
+    // with the lines within reach of them whose rhymes may change.
+    Change readAround(Stanza &stanza, int from, int to);
+    Change editLongStanza(std::vector<Stanza>::iterator stanza, int first, int removed, int added);
+    Stanza provisionalStanza(int first, int count, std::vector<Stanza> &old, int editFirst, int editRemoved,
+                             int editAdded);
     std::vector<Stanza>::iterator stanzaAtOrAfter(int line);
 
     ScanCache &m_cache;
     std::vector<std::shared_ptr<const LineScan>> m_lines;
     std::vector<Stanza> m_stanzas; // in line order, none overlapping
     std::vector<int> m_linesBySyllables;
+    quint64 m_stamps = 0;
 };
 
 } // namespace scansion

@@ -159,13 +159,18 @@ void takeAlternative(LineReading &reading, const LineWords &words, const FinalAl
 
 StanzaScan scanStanza(const std::vector<const LineScan *> &lines, int firstLine)
 {
-    StanzaScan stanza;
-    stanza.firstLine = firstLine;
     std::vector<const LineWords *> words;
     words.reserve(lines.size());
     for (const LineScan *line : lines)
         words.push_back(&line->words);
-    stanza.metre = chooseMetre(words);
+    return scanStanzaIn(lines, firstLine, chooseMetre(words));
+}
+
+StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLine, Metre metre)
+{
+    StanzaScan stanza;
+    stanza.firstLine = firstLine;
+    stanza.metre = metre;
 
     const size_t n = lines.size();
     std::vector<LineReading> readings;

@@ -76,6 +76,11 @@ struct TextScan
 // first line in the whole text.
 StanzaScan scanStanza(const std::vector<const LineScan *> &lines, int firstLine);
 
+// The same lines read in a metre already known: scanStanza() once the metre is
+// chosen. Each line's reading needs only the metre and the lines within
+// rhymeReach of it.
+StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLine, Metre metre);
+
 // The rhyming part of a line as its stanza read it.
 RhymeKey lineRhyme(const LineScan &line, const LineVerdict &verdict);
 

@@ -6,6 +6,8 @@
 #include "scansion/Verdict.h"
 
 #include <QEvent>
+#include <QPromise>
+#include <QThreadPool>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -45,6 +47,8 @@ SchemeController::SchemeController(Pane &text, std::shared_ptr<scansion::ScanCac
     m_slices = new QTimer(this);
     m_slices->setInterval(0);
     connect(m_slices, &QTimer::timeout, this, &SchemeController::scanSlice);
+    m_deciding = new QFutureWatcher<scansion::StanzaScan>(this);
+    connect(m_deciding, &QFutureWatcherBase::finished, this, &SchemeController::takeDecision);
 
     m_certain.setFontWeight(QFont::Bold);
     m_certain.setForeground(QColor(0xb0, 0x00, 0x00));
@@ -91,8 +95,10 @@ int SchemeController::neededWidth() const
 
 int SchemeController::progress() const
 {
-    const int blocks = m_text.document()->blockCount();
-    return blocks > 0 ? int(qint64(m_scheme.lineCount()) * 100 / blocks) : 100;
+    // A line counts once when it is in and once when its stanza is decided.
+    const qint64 blocks = m_text.document()->blockCount();
+    const qint64 lines = m_scheme.lineCount();
+    return blocks > 0 ? int((2 * lines - m_scheme.provisionalLines()) * 100 / (2 * blocks)) : 100;
 }
 
 void SchemeController::start()
@@ -105,6 +111,7 @@ void SchemeController::start()
     m_blocks = m_text.document()->blockCount();
     m_width = -1;
     m_scanTime.start();
+    m_scanning = true;
     m_pane->show();
     scanSlice();
 }
@@ -114,6 +121,7 @@ void SchemeController::stop()
     if (!m_active)
         return;
     m_active = false;
+    m_scanning = false;
     m_slices->stop();
     m_scanTime.invalidate();
     unmarkAll();
@@ -124,7 +132,9 @@ void SchemeController::stop()
 
 bool SchemeController::isScanning() const
 {
-    return m_active && m_scheme.lineCount() < m_text.document()->blockCount();
+    return m_active
+        && (m_scheme.lineCount() < m_text.document()->blockCount()
+            || (m_scanning && m_scheme.provisionalLines() > 0));
 }
 
 QString SchemeController::verdict() const
@@ -151,11 +161,11 @@ void SchemeController::scanSlice()
         if (budget.elapsed() >= sliceBudgetMs)
             break;
     }
-    if (isScanning()) {
+    if (m_scheme.lineCount() < document.blockCount()) {
         m_slices->start();
     } else {
         m_slices->stop();
-        m_scanTime.invalidate();
+        decideLater();
     }
     markVisible();
     noteWidth();
@@ -192,6 +202,7 @@ void SchemeController::contentsChange(int position, int removed, int added)
             m_slices->start();
         if (!m_scanTime.isValid())
             m_scanTime.start();
+        m_scanning = true;
         m_pane->update();
         Q_EMIT changed();
         return;
@@ -211,6 +222,50 @@ void SchemeController::contentsChange(int position, int removed, int added)
     }
     noteWidth();
     m_pane->update();
+    decideLater();
+    Q_EMIT changed();
+}
+
+void SchemeController::decideLater()
+{
+    if (!m_active || m_decidingBusy || m_scheme.lineCount() < m_text.document()->blockCount())
+        return;
+    scansion::LiveScheme::Deferred job = m_scheme.nextDeferred();
+    if (job.stamp == 0) {
+        endScan();
+        return;
+    }
+    m_decidingBusy = true;
+    m_decidingStamp = job.stamp;
+    const auto promise = std::make_shared<QPromise<scansion::StanzaScan>>();
+    promise->start();
+    m_deciding->setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, job = std::move(job)] {
+        promise->addResult(scansion::LiveScheme::decide(job));
+        promise->finish();
+    });
+}
+
+void SchemeController::takeDecision()
+{
+    m_decidingBusy = false;
+    QFuture<scansion::StanzaScan> future = m_deciding->future();
+    if (m_active && future.resultCount() > 0 && m_scheme.applyDeferred(m_decidingStamp, future.takeResult())) {
+        ++m_generation;
+        markVisible();
+        m_pane->update();
+        Q_EMIT decided();
+        Q_EMIT changed();
+    }
+    decideLater();
+}
+
+void SchemeController::endScan()
+{
+    if (!m_scanning)
+        return;
+    m_scanning = false;
+    m_scanTime.invalidate();
     Q_EMIT changed();
 }
 

@@ -3,6 +3,7 @@
 #include "scansion/LiveScheme.h"
 
 #include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QTextCharFormat>
 
@@ -34,7 +35,8 @@ public:
     void stop();
     bool isActive() const { return m_active; }
 
-    // While the first scan is under way: the share done, 0 to 100.
+    // While the first scan is under way (its long stanzas' decisions included):
+    // the share done, 0 to 100.
     bool isScanning() const;
     int progress() const;
     // How long the first scan has been going.
@@ -59,6 +61,9 @@ Q_SIGNALS:
     void changed();
     // The scheme pane needs another width.
     void widthChanged();
+    // A long stanza's own decision, made apart from the edits, took the place
+    // of its provisional verdict.
+    void decided();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -71,12 +76,21 @@ private:
     void markVisible();
     void unmarkAll();
     void noteWidth();
+    // Long stanzas are decided on a worker thread, one at a time, once every
+    // line is in; a decision that comes back stale is dropped and asked again.
+    void decideLater();
+    void takeDecision();
+    void endScan();
 
     Pane &m_text;
     std::shared_ptr<scansion::ScanCache> m_cache;
     scansion::LiveScheme m_scheme;
     SchemePane *m_pane = nullptr;
     QTimer *m_slices = nullptr;
+    QFutureWatcher<scansion::StanzaScan> *m_deciding = nullptr;
+    quint64 m_decidingStamp = 0;
+    bool m_decidingBusy = false;
+    bool m_scanning = false; // a scan in slices, until its long stanzas are decided
     QTextCharFormat m_certain;
     QTextCharFormat m_guessed;
     bool m_active = false;

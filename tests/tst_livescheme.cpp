@@ -5,6 +5,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <random>
 
 // The live scheme without a window: edits against a fresh scan, the cache's
@@ -15,6 +16,8 @@ class TestLiveScheme final : public QObject
 
 private Q_SLOTS:
     void editsMatchAFreshScan();
+    void longStanzaEditsAreReadInItsMetre();
+    void staleDecisionIsDropped();
     void cacheStaysBoundedWhileTyping();
     void metreWords_data();
     void metreWords();
@@ -85,6 +88,134 @@ void TestLiveScheme::editsMatchAFreshScan()
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(QStringLiteral("after edit %1 at line %2").arg(step).arg(first)));
     }
+}
+
+namespace {
+
+// A poem pasted without its blank lines: one stanza of many lines.
+QStringList oneStanza(int lines)
+{
+    QStringList verse = oneginLines();
+    verse.removeIf([](const QString &line) { return scansion::scanLine(line).blank; });
+    return verse.mid(0, lines);
+}
+
+// A fresh scheme of the same lines, every stanza decided in full.
+void compareWithFresh(scansion::ScanCache &cache, const scansion::LiveScheme &live, const QStringList &lines)
+{
+    scansion::LiveScheme fresh(cache);
+    fresh.replaceLines(0, 0, lines);
+    fresh.decideAll();
+    compareSchemes(live, fresh);
+}
+
+} // namespace
+
+void TestLiveScheme::longStanzaEditsAreReadInItsMetre()
+{
+    const QStringList verse = oneStanza(3 * scansion::LiveScheme::longStanza);
+    scansion::ScanCache cache;
+    scansion::LiveScheme live(cache);
+    QStringList lines = verse;
+    live.replaceLines(0, 0, lines);
+    QVERIFY(live.provisionalLines() > 0);
+    live.decideAll();
+    compareWithFresh(cache, live, lines);
+    QCOMPARE(live.textScan().stanzas.front().metre, scansion::Metre::Iamb);
+
+    // Retyped lines, lines inserted and deleted, a blank line splitting the
+    // stanza and the blank taken out again to join it.
+    std::mt19937 random(11);
+    const auto pick = [&](int n) { return n > 0 ? int(random() % unsigned(n)) : 0; };
+    for (int step = 0; step < 60; ++step) {
+        const int first = pick(int(lines.size()));
+        const int kind = step % 6;
+        QStringList inserted;
+        int removed = 1;
+        if (kind == 4) {
+            inserted << lines[first] << QString();
+        } else if (kind == 5 && lines.contains(QString())) {
+            const int blank = int(lines.indexOf(QString()));
+            live.replaceLines(blank, 1, {});
+            lines.removeAt(blank);
+            compareWithFresh(cache, (live.decideAll(), live), lines);
+            continue;
+        } else if (kind == 3) {
+            removed = 0;
+            inserted << verse[pick(int(verse.size()))];
+        } else if (kind == 2) {
+            removed = 2;
+            inserted << lines[first] + lines.value(first + 1);
+        } else {
+            inserted << lines[first].left(pick(int(lines[first].size()))) + QStringLiteral("ой");
+        }
+        removed = std::min(removed, int(lines.size()) - first);
+
+        // The metre the edited line is read in: its stanza's, as it stood.
+        const scansion::TextScan before = live.textScan();
+        scansion::Metre metre = scansion::Metre::None;
+        for (const scansion::StanzaScan &stanza : before.stanzas)
+            if (stanza.firstLine <= first && first <= stanza.firstLine + int(stanza.lines.size()))
+                metre = stanza.metre;
+
+        live.replaceLines(first, removed, inserted);
+        for (int i = 0; i < removed; ++i)
+            lines.removeAt(first);
+        for (int i = 0; i < int(inserted.size()); ++i)
+            lines.insert(first + i, inserted[i]);
+
+        // Each edited line as the whole stanza reads it in that metre.
+        const scansion::TextScan after = live.textScan();
+        for (const scansion::StanzaScan &stanza : after.stanzas) {
+            const int end = stanza.firstLine + int(stanza.lines.size());
+            if (end <= first || stanza.firstLine > first || int(stanza.lines.size()) < scansion::LiveScheme::longStanza)
+                continue;
+            QCOMPARE(stanza.metre, metre);
+            std::vector<const scansion::LineScan *> scans;
+            for (int i = stanza.firstLine; i < end; ++i)
+                scans.push_back(live.lineScan(i));
+            const scansion::StanzaScan read = scansion::scanStanzaIn(scans, stanza.firstLine, metre);
+            const scansion::LineVerdict &mine = stanza.lines[size_t(first - stanza.firstLine)];
+            const scansion::LineVerdict &theirs = read.lines[size_t(first - stanza.firstLine)];
+            QCOMPARE(mine.pattern, theirs.pattern);
+            QCOMPARE(mine.fits, theirs.fits);
+            QCOMPARE(mine.off, theirs.off);
+            QCOMPARE(mine.line, first);
+        }
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("after edit %1 at line %2").arg(step).arg(first)));
+        if (step % 10 == 9) {
+            live.decideAll();
+            QCOMPARE(live.provisionalLines(), 0);
+            compareWithFresh(cache, live, lines);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QStringLiteral("decided after edit %1").arg(step)));
+        }
+    }
+}
+
+void TestLiveScheme::staleDecisionIsDropped()
+{
+    scansion::ScanCache cache;
+    scansion::LiveScheme live(cache);
+    QStringList lines = oneStanza(2 * scansion::LiveScheme::longStanza);
+    live.replaceLines(0, 0, lines);
+    const scansion::LiveScheme::Deferred job = live.nextDeferred();
+    QVERIFY(job.stamp != 0);
+    QCOMPARE(int(job.lines.size()), int(lines.size()));
+    const scansion::StanzaScan decided = scansion::LiveScheme::decide(job);
+
+    // An edit made while the stanza was being decided makes the decision stale.
+    lines[7] = QStringList{lines[7], lines[7]}.join(' ');
+    live.replaceLines(7, 1, {lines[7]});
+    QVERIFY(!live.applyDeferred(job.stamp, decided));
+    QCOMPARE(live.provisionalLines(), int(lines.size()));
+
+    const scansion::LiveScheme::Deferred again = live.nextDeferred();
+    QVERIFY(again.stamp != job.stamp);
+    QVERIFY(live.applyDeferred(again.stamp, scansion::LiveScheme::decide(again)));
+    QCOMPARE(live.provisionalLines(), 0);
+    compareWithFresh(cache, live, lines);
 }
 
 void TestLiveScheme::cacheStaysBoundedWhileTyping()

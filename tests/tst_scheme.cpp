@@ -5,6 +5,7 @@
 #include "scansion/SchemeController.h"
 #include "scansion/SchemePane.h"
 #include "scansion/Scan.h"
+#include "scansion/Verdict.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -54,6 +56,7 @@ private Q_SLOTS:
     void stressFromTheContextMenu();
     void stressChangesTheVerdict();
     void longTextIsScannedInSlices();
+    void longStanzaFollowsTypingAndSettles();
 
 private:
     void switchOn();
@@ -636,6 +639,77 @@ void TestScheme::longTextIsScannedInSlices()
     QCOMPARE(m_form->Scheme1->scheme().lineCount(), text().document()->blockCount());
     QVERIFY(m_form->Scheme1->scheme().verdict(0));
     QVERIFY(!m_form->Scheme1->scheme().verdict(1));
+}
+
+namespace {
+
+// Whether the window's scheme is the one a fresh scan of its text gives.
+void compareWithFreshScan(const SchemeController &scheme, const QString &text)
+{
+    const scansion::TextScan fresh = scansion::scanText(text);
+    int lines = 0;
+    for (const scansion::StanzaScan &stanza : fresh.stanzas) {
+        for (const scansion::LineVerdict &line : stanza.lines) {
+            const scansion::LineVerdict *live = scheme.scheme().verdict(line.line);
+            QVERIFY2(live, qPrintable(QString::number(line.line)));
+            QCOMPARE(scansion::schemeText(*live), scansion::schemeText(line));
+            ++lines;
+        }
+    }
+    QVERIFY(lines > 0);
+    QCOMPARE(scheme.verdict(), scansion::verdictLine(fresh));
+}
+
+} // namespace
+
+void TestScheme::longStanzaFollowsTypingAndSettles()
+{
+    // A poem pasted without its blank lines: one stanza far too long to decide on every keystroke.
+    QStringList verse = oneginLines();
+    verse.removeIf([](const QString &line) { return scansion::scanLine(line).blank; });
+    text().setPlainText(verse.mid(0, 2000).join(QLatin1Char('\n')));
+    switchOn();
+    compareWithFreshScan(*m_form->Scheme1, text().toPlainText());
+    QTRY_COMPARE(memoText(*m_form), m_form->Scheme1->verdict() + QLatin1Char('\n'));
+    const scansion::Metre metre = m_form->Scheme1->scheme().textScan().stanzas.front().metre;
+    QCOMPARE(metre, scansion::Metre::Iamb);
+
+    // Each keystroke reads its line in the stanza's metre at once.
+    QSignalSpy decided(m_form->Scheme1, &SchemeController::decided);
+    text().setFocus();
+    QTextCursor cursor(text().document()->findBlockByNumber(1000));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    text().setTextCursor(cursor);
+    for (const QChar letter : QStringLiteral(" и свет")) {
+        type(&text(), QString(letter));
+        const SchemeController &scheme = *m_form->Scheme1;
+        std::vector<const scansion::LineScan *> lines;
+        for (int i = 0; i < scheme.scheme().lineCount(); ++i)
+            lines.push_back(scheme.scheme().lineScan(i));
+        const scansion::StanzaScan read = scansion::scanStanzaIn(lines, 0, metre);
+        // The pattern and the breaks; rhyme letters are the stanza's own only once it is decided.
+        const scansion::LineVerdict *live = scheme.scheme().verdict(1000);
+        QVERIFY(live);
+        QCOMPARE(live->pattern, read.lines[1000].pattern);
+        QCOMPARE(live->off, read.lines[1000].off);
+        QCOMPARE(live->fits, read.lines[1000].fits);
+    }
+    QCOMPARE(text().document()->findBlockByNumber(1000).text(), verse[1000] + QStringLiteral(" и свет"));
+
+    // Once typing pauses the stanza's own decision comes in: a fresh scan's.
+    QTRY_VERIFY(decided.count() > 0 && m_form->Scheme1->scheme().provisionalLines() == 0);
+    compareWithFreshScan(*m_form->Scheme1, text().toPlainText());
+    QTRY_COMPARE(memoText(*m_form), m_form->Scheme1->verdict() + QLatin1Char('\n'));
+
+    // A blank line splits the stanza, and taking it away joins it again.
+    QTest::keyClick(&text(), Qt::Key_Return);
+    QTRY_VERIFY(m_form->Scheme1->scheme().provisionalLines() == 0);
+    QCOMPARE(m_form->Scheme1->scheme().stanzaCount(), 2);
+    compareWithFreshScan(*m_form->Scheme1, text().toPlainText());
+    QTest::keyClick(&text(), Qt::Key_Backspace);
+    QTRY_VERIFY(m_form->Scheme1->scheme().provisionalLines() == 0);
+    QCOMPARE(m_form->Scheme1->scheme().stanzaCount(), 1);
+    compareWithFreshScan(*m_form->Scheme1, text().toPlainText());
 }
 
 QTEST_MAIN(TestScheme)
