@@ -55,8 +55,8 @@ template <typename... Args>
 auto TForm1::guarded(void (TForm1::*handler)(Args...))
 {
     return [this, handler](Args... args) {
-        // While a long count or scroll runs, only «Выход» acts.
-        if (m_longWork) {
+        // While a long count, scroll or paste runs, only «Выход» acts.
+        if (m_longWork || m_pastesRunning > 0) {
             if constexpr (sizeof...(Args) == 0) {
                 if (handler != &TForm1::N2Click)
                     return;
@@ -161,6 +161,10 @@ void TForm1::createControls()
             Memo1->appendLine(text);
             Memo1->scrollToLine(0, false);
         });
+        // A paste serves events while it reads and inserts; no other command
+        // may empty, count or paste into the panes under it meanwhile.
+        connect(pane, &Pane::pastingChanged, this,
+                [this](bool pasting) { m_pastesRunning += pasting ? 1 : -1; });
     }
     RichEdit1->installEventFilter(this);
     connectScrolling();

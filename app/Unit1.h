@@ -200,6 +200,7 @@ private:
     bool m_syncingPanes = false;
     // Set while work that runs in parts is under way.
     bool m_longWork = false;
+    int m_pastesRunning = 0;
     std::shared_ptr<scansion::ScanCache> m_scanCache;
     QTimer *m_verdictTimer = nullptr;
     bool m_countFilled[2] = {false, false};

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -328,6 +329,8 @@ Pane::PasteOutcome Pane::pasteClipboard(bool showCaret)
     if (isReadOnly() || m_pasting)
         return PasteOutcome::Nothing;
     const QScopedValueRollback pasting(m_pasting, true);
+    Q_EMIT pastingChanged(true);
+    const auto ended = qScopeGuard([this] { Q_EMIT pastingChanged(false); });
     m_pasteCancelled = false;
 
     using Status = ClipboardReader::Content::Status;

@@ -91,6 +91,8 @@ Q_SIGNALS:
                              const QPoint &position);
     // Something the user should read in the information pane.
     void notice(const QString &text);
+    // A paste began or ended; between the two the window serves events.
+    void pastingChanged(bool pasting);
     // Ctrl and the wheel: whole notches, positive away from the user. The pane
     // does not zoom alone, so that its lines stay beside its neighbours'.
     void zoomRequested(int notches);

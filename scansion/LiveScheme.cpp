@@ -1,5 +1,6 @@
 #include "scansion/LiveScheme.h"
 
+#include "scansion/Metre.h"
 #include "scansion/Parallel.h"
 #include "scansion/ScanCache.h"
 #include "scansion/Verdict.h"
@@ -305,11 +306,32 @@ LiveScheme::Deferred LiveScheme::nextDeferred() const
 
 StanzaScan LiveScheme::decide(const Deferred &job)
 {
+    // scanStanza(), its metre weighed in parts on several threads.
     std::vector<const LineScan *> lines;
+    std::vector<const LineWords *> words;
     lines.reserve(job.lines.size());
-    for (const auto &line : job.lines)
+    words.reserve(job.lines.size());
+    for (const auto &line : job.lines) {
         lines.push_back(line.get());
-    return scanStanza(lines, job.first);
+        words.push_back(&line->words);
+    }
+    constexpr size_t part = 1024;
+    const size_t parts = (words.size() + part - 1) / part;
+    const auto weigh = [&](bool accentual) {
+        std::vector<MetreTally> tallies(parts);
+        forEachInParallel(int(parts), [&](int p) {
+            const size_t from = size_t(p) * part;
+            tallies[size_t(p)] = tallyMetres(words.data() + from, std::min(part, words.size() - from), accentual);
+        });
+        MetreTally total;
+        for (const MetreTally &tally : tallies)
+            total.add(tally);
+        return total;
+    };
+    if (!job.parallel)
+        return scanStanza(lines, job.first);
+    const std::optional<Metre> classical = chooseClassical(weigh(false));
+    return scanStanzaIn(lines, job.first, classical ? *classical : chooseAccentual(weigh(true)), true);
 }
 
 bool LiveScheme::applyDeferred(quint64 stamp, StanzaScan scan)

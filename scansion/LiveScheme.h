@@ -54,6 +54,9 @@ public:
         quint64 stamp = 0; // the stanza as it stood; 0 for nothing to decide
         int first = 0;
         std::vector<std::shared_ptr<const LineScan>> lines;
+        // On several threads: while nobody types, as in the first scan; else
+        // on one, so that the keystrokes keep the other cores.
+        bool parallel = false;
     };
     // The first stanza whose verdict is provisional.
     Deferred nextDeferred() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <limits>
 #include <map>
 
@@ -379,64 +380,96 @@ Clausula clausulaOf(int syllables, int lastStress)
     }
 }
 
-Metre chooseMetre(const std::vector<const LineWords *> &lines)
+void MetreTally::add(const MetreTally &other)
 {
-    std::vector<LinePlan> plans;
-    plans.reserve(lines.size());
-    for (const LineWords *line : lines) {
-        LinePlan plan = planLine(*line);
+    lines += other.lines;
+    for (size_t m = 0; m < off.size(); ++m) {
+        off[m] += other.off[m];
+        pyrrhics[m] += other.pyrrhics[m];
+        fitting[m] += other.fitting[m];
+        bound[m] += other.bound[m];
+    }
+    for (size_t a = 0; a < accentual.size(); ++a)
+        accentual[a] += other.accentual[a];
+}
+
+namespace {
+
+constexpr Metre classicalMetres[] = {Metre::Iamb, Metre::Trochee, Metre::Dactyl, Metre::Amphibrach, Metre::Anapaest};
+constexpr std::pair<Metre, int> accentualMetres[] = {{Metre::Dolnik, 2}, {Metre::Taktovik, 3}};
+
+} // namespace
+
+MetreTally tallyMetres(const LineWords *const *lines, size_t count, bool accentual)
+{
+    MetreTally tally;
+    for (size_t i = 0; i < count; ++i) {
+        const LinePlan plan = planLine(*lines[i]);
         const bool stressable = std::any_of(plan.words.begin(), plan.words.end(), [](const WordPlan &w) {
             return w.kind != WordPlan::Kind::Unknown;
         });
-        if (stressable)
-            plans.push_back(std::move(plan));
+        if (!stressable)
+            continue;
+        ++tally.lines;
+        if (accentual) {
+            for (size_t a = 0; a < std::size(accentualMetres); ++a)
+                tally.accentual[a] += readAccentual(plan, accentualMetres[a].second).fits() ? 1 : 0;
+            continue;
+        }
+        for (size_t m = 0; m < std::size(classicalMetres); ++m) {
+            const LineReading reading = readClassical(plan, classicalMetres[m]);
+            tally.off[m] += int(reading.off.size());
+            tally.pyrrhics[m] += reading.pyrrhics;
+            tally.fitting[m] += reading.fits() ? 1 : 0;
+            tally.bound[m] += reading.bound;
+        }
     }
-    if (plans.empty())
-        return Metre::None;
-    const double total = double(plans.size());
+    return tally;
+}
 
+std::optional<Metre> chooseClassical(const MetreTally &tally)
+{
+    if (tally.lines == 0)
+        return Metre::None;
+    const double total = double(tally.lines);
     // A classical metre: fewest breaks, then fewest pyrrhics (a ternary reading
     // of a binary line leaves fewer strong places empty, but breaks more).
-    constexpr Metre classical[] = {Metre::Iamb, Metre::Trochee, Metre::Dactyl, Metre::Amphibrach, Metre::Anapaest};
     Metre best = Metre::None;
     int bestScore = std::numeric_limits<int>::max();
     int bestFitting = 0;
     double bestOff = 1;
-    for (const Metre metre : classical) {
-        int off = 0;
-        int pyrrhics = 0;
-        int fitting = 0;
-        int bound = 0;
-        for (const LinePlan &plan : plans) {
-            const LineReading reading = readClassical(plan, metre);
-            off += int(reading.off.size());
-            pyrrhics += reading.pyrrhics;
-            fitting += reading.fits() ? 1 : 0;
-            bound += reading.bound;
-        }
-        const int score = 3 * off + pyrrhics;
+    for (size_t m = 0; m < std::size(classicalMetres); ++m) {
+        const int score = 3 * tally.off[m] + tally.pyrrhics[m];
         if (score < bestScore) {
             bestScore = score;
-            best = metre;
-            bestFitting = fitting;
-            bestOff = bound > 0 ? double(off) / bound : 0;
+            best = classicalMetres[m];
+            bestFitting = tally.fitting[m];
+            bestOff = tally.bound[m] > 0 ? double(tally.off[m]) / tally.bound[m] : 0;
         }
     }
     // Most lines keep the metre, or few stresses break it (a short stanza
     // with one misread word).
     constexpr double classicalShare = 0.6;
     constexpr double classicalBreaks = 0.15;
-    constexpr double accentualShare = 0.75;
     if (bestFitting >= classicalShare * total || bestOff <= classicalBreaks)
         return best;
-    for (const auto &[metre, gap] : {std::pair{Metre::Dolnik, 2}, std::pair{Metre::Taktovik, 3}}) {
-        int fitting = 0;
-        for (const LinePlan &plan : plans)
-            fitting += readAccentual(plan, gap).fits() ? 1 : 0;
-        if (fitting >= accentualShare * total)
-            return metre;
-    }
+    return std::nullopt;
+}
+
+Metre chooseAccentual(const MetreTally &tally)
+{
+    constexpr double accentualShare = 0.75;
+    for (size_t a = 0; a < std::size(accentualMetres); ++a)
+        if (tally.accentual[a] >= accentualShare * double(tally.lines))
+            return accentualMetres[a].first;
     return Metre::None;
+}
+
+Metre chooseMetre(const std::vector<const LineWords *> &lines)
+{
+    if (const std::optional<Metre> classical = chooseClassical(tallyMetres(lines.data(), lines.size(), false)))
+        return *classical;
+    return chooseAccentual(tallyMetres(lines.data(), lines.size(), true));
 }
 
 FeetCount commonFeet(const std::vector<std::pair<int, int>> &feetAndWeight)

@@ -1,6 +1,7 @@
 #include "scansion/Scan.h"
 
 #include "scansion/Metre.h"
+#include "scansion/Parallel.h"
 #include "scansion/Rhyme.h"
 
 #include <QList>
@@ -166,7 +167,7 @@ StanzaScan scanStanza(const std::vector<const LineScan *> &lines, int firstLine)
     return scanStanzaIn(lines, firstLine, chooseMetre(words));
 }
 
-StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLine, Metre metre)
+StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLine, Metre metre, bool severalThreads)
 {
     StanzaScan stanza;
     stanza.firstLine = firstLine;
@@ -176,13 +177,25 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
     std::vector<LineReading> readings;
     std::vector<RhymeKey> keys;
     std::vector<std::vector<FinalAlternative>> alternatives;
-    readings.reserve(n);
-    keys.reserve(n);
-    alternatives.reserve(n);
-    for (const LineScan *line : lines) {
-        readings.push_back(readLine(line->words, stanza.metre));
-        keys.push_back(rhymeOf(line->words, readings.back().words, readings.back().lastStress));
-        alternatives.push_back(finalAlternatives(line->words, readings.back(), stanza.metre));
+    readings.resize(n);
+    keys.resize(n);
+    alternatives.resize(n);
+    // Each line is read on its own: a long stanza's lines in parts, on several threads.
+    constexpr size_t part = 1024;
+    const auto read = [&](int p) {
+        for (size_t i = size_t(p) * part; i < std::min(n, size_t(p + 1) * part); ++i) {
+            const LineScan &line = *lines[i];
+            readings[i] = readLine(line.words, stanza.metre);
+            keys[i] = rhymeOf(line.words, readings[i].words, readings[i].lastStress);
+            alternatives[i] = finalAlternatives(line.words, readings[i], stanza.metre);
+        }
+    };
+    const int parts = int((n + part - 1) / part);
+    if (severalThreads) {
+        forEachInParallel(parts, read);
+    } else {
+        for (int p = 0; p < parts; ++p)
+            read(p);
     }
     // A broken last stress moves to the strong place where the word then
     // rhymes with a line nearby, read as it is or moved alike.

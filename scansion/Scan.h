@@ -78,8 +78,10 @@ StanzaScan scanStanza(const std::vector<const LineScan *> &lines, int firstLine)
 
 // The same lines read in a metre already known: scanStanza() once the metre is
 // chosen. Each line's reading needs only the metre and the lines within
-// rhymeReach of it.
-StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLine, Metre metre);
+// rhymeReach of it. With several threads a long stanza's lines are read in
+// parts at once, to the same verdict.
+StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLine, Metre metre,
+                        bool severalThreads = false);
 
 // The rhyming part of a line as its stanza read it.
 RhymeKey lineRhyme(const LineScan &line, const LineVerdict &verdict);

@@ -237,6 +237,7 @@ void SchemeController::decideLater()
     }
     m_decidingBusy = true;
     m_decidingStamp = job.stamp;
+    job.parallel = m_scanning;
     const auto promise = std::make_shared<QPromise<scansion::StanzaScan>>();
     promise->start();
     m_deciding->setFuture(promise->future());

@@ -103,6 +103,8 @@ private Q_SLOTS:
     void silentOwnerLeavesTheText_data();
     void silentOwnerLeavesTheText();
     void closingWhileTheClipboardIsSilent();
+    void commandsWaitForARunningPaste_data();
+    void commandsWaitForARunningPaste();
     void charactersSurviveCopyAndPaste_data();
     void charactersSurviveCopyAndPaste();
     void longCountLeavesTheWholeVerseAsRichText();
@@ -443,6 +445,40 @@ void TestClipboard::closingWhileTheClipboardIsSilent()
     QVERIFY(!m_form->isVisible());
     QCOMPARE(text.wholeText(), before);
     QVERIFY(m_form->Memo1->wholeText().isEmpty());
+    QVERIFY(m_seams->boxes().empty());
+}
+
+void TestClipboard::commandsWaitForARunningPaste_data()
+{
+    QTest::addColumn<QString>("command");
+
+    QTest::newRow("«Очистить»") << QStringLiteral("N7");
+    QTest::newRow("«Подсчитать слоги»") << QStringLiteral("N5");
+    QTest::newRow("«Два окна» → «Вкл»") << QStringLiteral("N12");
+}
+
+// A paste serves events while it waits for the clipboard; a command given
+// meanwhile must not empty or count the panes under it.
+void TestClipboard::commandsWaitForARunningPaste()
+{
+    QFETCH(QString, command);
+
+    Pane &text = *m_form->RichEdit1;
+    text.setPlainText(stanza.join(QLatin1Char('\n')));
+    const QString before = text.wholeText();
+    QAction *action = m_form->findChild<QAction *>(command);
+    QVERIFY(action);
+    QVERIFY(startSilentOwner());
+    bool triggered = false;
+    QMetaObject::invokeMethod(
+        this, [&] { action->trigger(); triggered = true; }, Qt::QueuedConnection);
+
+    m_form->N4->trigger();
+
+    QVERIFY(triggered);
+    QCOMPARE(text.wholeText(), before);
+    QCOMPARE(m_form->RichEdit2->lineCount(), 0);
+    QVERIFY(!m_form->TwoWindows);
     QVERIFY(m_seams->boxes().empty());
 }
 
