@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The count pass on long verses against the floor of loading the same text
 // into a pane set up like the text pane. Each size runs in a fresh process of
 // its own, so that its peak memory is that size's alone.

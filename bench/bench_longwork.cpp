@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's longest unresponsive stretch while it counts a long verse and
 // while it scrolls for the first time after that count: a timer on the window's
 // thread ticks every 10 ms, and the longest gap between its ticks is the

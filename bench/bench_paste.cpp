@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pasting from another program through the X11 clipboard: rich text against
 // the plain text of the same verse, up to 50 MB, and the rich text that a
 // clipboard manager asks for right after a count. Each case runs three times,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Metre, stress in context and rhyme scored against human annotation, and the
 // command-line scanner's speed and memory.
 #include "BenchSupport.h"

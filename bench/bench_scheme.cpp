@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live scheme: one keystroke in the middle of a long verse with the scheme
 // on (key event to marks, scheme line and count updated), and turning the
 // scheme on for a long verse against the count pass of the same verse.

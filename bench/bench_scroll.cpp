@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared scroll bar: a scroll event once the panes are equally long, on
 // short and on long panes, and the first scroll after counting a long verse
 // (which lengthens the text pane by as many lines as it has) against the floor

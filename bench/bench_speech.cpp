@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speech: start-up to the window being shown, with the speech service already
 // running and with the service autospawned, against a bare window of the same
 // size and the program's window with an engine that does nothing; and how long

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up as the user waits for it: from starting the process to its window
 // being mapped on the screen, for Ladomer and, in the same run and on the same
 // desktop, for a bare Qt window of the same size. Ladomer is started with the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the stress falls: accuracy against the human marks of the RIFMA
 // fragments (the poet's-mark rule off: marks are stripped before analysis),
 // the dictionary's first load and lookups, and a whole «Евгений Онегин».

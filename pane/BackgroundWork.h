@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Threads that may still be finishing work nobody waits for any more: a paste

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Reading the stress out of espeak-ng's phoneme string for one Russian word,

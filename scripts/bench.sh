@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Ладомер and runs every benchmark inside a private desktop, each in a
 # process of its own. Exits non-zero if a benchmark fails to run; a missed goal
 # is printed, not failed.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Ладомер's Debian package (debian/, dpkg-buildpackage -us -uc -b) from a
 # copy of the source tree, so that neither the tree nor its parent folder gets
 # the build's files, and checks the result and the source package with

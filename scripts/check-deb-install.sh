@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Ладомер's Debian package (scripts/build-deb.sh) and installs it with apt
 # into a clean Debian 12 (a minimal debootstrap in a temporary folder), then
 # starts the installed program there, twice: without the recommended speech

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang and runs each for a bounded time from its
 # seed corpus. Any finding (crash, sanitizer report, broken invariant, an input
 # that takes over 10 s) fails.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages that building, running and testing Ладомер need.
 # Only what is missing is installed; run as root or as a user with sudo.
 set -euo pipefail

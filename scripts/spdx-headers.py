@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Gives every source file of the tree that git knows the two SPDX lines that
 state its licence and its copyright, in the comment syntax of its kind, where
 the format has comments: C++, CMake, shell, Python, make, Debian's control

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Ладомер and runs the whole test suite twice:
 # as the program ships, and built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; in between it builds the Debian package and

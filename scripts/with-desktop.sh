@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command inside a private desktop: an X server (Xvfb) with a window
 # manager, a session bus with the accessibility bus, and a sound server whose
 # only output is a null sink that tests can record. Everything started here is

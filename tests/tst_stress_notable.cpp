@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine with its stress table missing or damaged (LADOMER_STRESS_TABLE
 // names the file): a clear message, no stress, the words and counts unchanged.
 #include "counting/Syllables.h"

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The installed ladomer counts a verse: started as the applications menu starts
 it, found on the accessibility bus, given a verse in its text pane and the
 command «Подсчитать слоги», it shows each line's syllables beside the line.

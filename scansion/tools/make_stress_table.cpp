@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compiles festvox-ru's stress dictionary into the program's stress table
 // (scansion/StressTableFormat.h), at build time:
 //   make_stress_table DICTIONARY.scm OUTPUT [--espeak]

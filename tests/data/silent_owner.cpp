@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program that takes the X11 clipboard and then never answers a request for
 // it, as a program that hung after a copy does. It prints "owner" once the
 // clipboard is its own and runs until it is killed.

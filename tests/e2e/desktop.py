@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Driving a program on the private test desktop from outside, as a person or a
 screen reader would: the accessibility bus (AT-SPI) to find controls by their
 names and read texts, xdotool for real mouse clicks and keys, xclip for the

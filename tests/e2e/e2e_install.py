@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Ладомер installed like a desktop program: `cmake --install` into a fresh
 prefix puts the program, its menu entry, its icons, its AppStream description
 and its manual pages in their standard places, the desktop's own validators

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Ладомер as a user meets it: the built program itself, started on the private
 test desktop (scripts/with-desktop.sh) and driven only from outside, through
 the accessibility bus as a screen reader would, with real mouse clicks and keys,

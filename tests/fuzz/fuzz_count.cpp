@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The count of one line: any text, valid UTF-16 or not.
 #include "counting/Syllables.h"
 

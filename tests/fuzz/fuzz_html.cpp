@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rich text as another program may put it on the clipboard: any HTML imports
 // to pane text, loading nothing and nesting no deeper than the limit.
 #include "pane/FormattedText.h"

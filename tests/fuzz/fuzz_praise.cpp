@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The praise file's bytes, whatever an editor or a disk left in them.
 #include "speech/PraiseList.h"
 
