@@ -244,36 +244,29 @@ FormattedText FormattedText::fromHtml(const QString &html, bool *flattened, cons
     // each in a document of its own.
     std::vector<ImportedPart> parts(safe.parts.size());
     std::atomic<size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    // A failure in any part (out of memory, say) stops the others and is
+    // raised again once all have stopped.
     const auto work = [&] {
-        for (size_t i = next++; i < parts.size(); i = next++) {
-            if (cancel && cancel->load())
-                return;
-            parts[i] = importPart(safe.parts[i]);
-            safe.parts[i].clear();
+        try {
+            for (size_t i = next++; i < parts.size(); i = next++) {
+                if (cancel && cancel->load())
+                    return;
+                parts[i] = importPart(safe.parts[i]);
+                safe.parts[i].clear();
+            }
+        } catch (...) {
+            const std::lock_guard lock(failureMutex);
+            failure = std::current_exception();
+            next = parts.size();
         }
     };
     const size_t helpers = std::min<size_t>(parts.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
     std::vector<std::thread> threads;
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    for (size_t i = 0; i < std::min<size_t>(helpers, 7); ++i) {
-        threads.emplace_back([&] {
-            try {
-                work();
-            } catch (...) {
-                const std::lock_guard lock(failureMutex);
-                failure = std::current_exception();
-                next = parts.size();
-            }
-        });
-    }
-    try {
-        work();
-    } catch (...) {
-        const std::lock_guard lock(failureMutex);
-        failure = std::current_exception();
-        next = parts.size();
-    }
+    for (size_t i = 0; i < std::min<size_t>(helpers, 7); ++i)
+        threads.emplace_back(work);
+    work();
     for (std::thread &thread : threads)
         thread.join();
     if (failure)
