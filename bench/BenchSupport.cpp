@@ -4,6 +4,9 @@
 
 #include "pane/Pane.h"
 #include "app/Unit1.h"
+#include "pane/MessageBox.h"
+#include "speech/SpeechEngine.h"
+#include "speech/axControl.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,10 +17,18 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
 namespace Bench {
+
+void silenceSpeechAndBoxes()
+{
+    TAxControl::setFactory(
+        [](const QUuid &, const SpeechEngine::Reports &) { return std::unique_ptr<SpeechEngine>(); });
+    MessageBox::setPresenter([](const MessageBox::Request &) {});
+}
 
 QString verse(int lines)
 {

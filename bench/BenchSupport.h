@@ -12,6 +12,9 @@ class TForm1;
 // Small helpers the benchmarks share.
 namespace Bench {
 
+// No speech engine and no message boxes: a bench measures the window's own work.
+void silenceSpeechAndBoxes();
+
 // «Евгений Онегин» repeated (and cut) to the given number of lines.
 QString verse(int lines);
 

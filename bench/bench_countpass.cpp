@@ -5,11 +5,8 @@
 // its own, so that its peak memory is that size's alone.
 #include "BenchSupport.h"
 
-#include "pane/MessageBox.h"
 #include "pane/Pane.h"
 #include "app/Unit1.h"
-#include "speech/SpeechEngine.h"
-#include "speech/axControl.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,8 +39,7 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     // No speech and no boxes: only the counting is measured.
-    TAxControl::setFactory([](const QUuid &, const SpeechEngine::Reports &) { return std::unique_ptr<SpeechEngine>(); });
-    MessageBox::setPresenter([](const MessageBox::Request &) {});
+    Bench::silenceSpeechAndBoxes();
 
     const int lines = Bench::intArgument(QApplication::arguments(), QStringLiteral("--lines"));
     if (lines > 0) {

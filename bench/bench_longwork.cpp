@@ -6,11 +6,8 @@
 // longest time the window could neither paint nor take a click.
 #include "BenchSupport.h"
 
-#include "pane/MessageBox.h"
 #include "pane/Pane.h"
 #include "app/Unit1.h"
-#include "speech/SpeechEngine.h"
-#include "speech/axControl.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,9 +54,7 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     // No speech and no boxes: only the window's own work is measured.
-    TAxControl::setFactory(
-        [](const QUuid &, const SpeechEngine::Reports &) { return std::unique_ptr<SpeechEngine>(); });
-    MessageBox::setPresenter([](const MessageBox::Request &) {});
+    Bench::silenceSpeechAndBoxes();
 
     std::printf("%-10s %-14s %10s %16s\n", "lines", "operation", "total s", "longest gap ms");
     for (const int lines : {100000, 1000000}) {

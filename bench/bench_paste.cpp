@@ -8,12 +8,9 @@
 // serving its events is watched throughout.
 #include "BenchSupport.h"
 
-#include "pane/MessageBox.h"
 #include "pane/Pane.h"
 #include "pane/PasteJob.h"
 #include "app/Unit1.h"
-#include "speech/SpeechEngine.h"
-#include "speech/axControl.h"
 
 #include <QAction>
 #include <QApplication>
@@ -217,8 +214,7 @@ QByteArray paragraphs(const QString &verse, bool bold)
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    TAxControl::setFactory([](const QUuid &, const SpeechEngine::Reports &) { return std::unique_ptr<SpeechEngine>(); });
-    MessageBox::setPresenter([](const MessageBox::Request &) {});
+    Bench::silenceSpeechAndBoxes();
 
     const QStringList arguments = QApplication::arguments();
     if (arguments.contains(QStringLiteral("--paste")))

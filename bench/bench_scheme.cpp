@@ -5,12 +5,9 @@
 // scheme on for a long verse against the count pass of the same verse.
 #include "BenchSupport.h"
 
-#include "pane/MessageBox.h"
 #include "pane/Pane.h"
 #include "app/Unit1.h"
 #include "scansion/SchemeController.h"
-#include "speech/SpeechEngine.h"
-#include "speech/axControl.h"
 
 #include <QAction>
 #include <QApplication>
@@ -81,8 +78,7 @@ QString oneStanza(int lines)
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    TAxControl::setFactory([](const QUuid &, const SpeechEngine::Reports &) { return std::unique_ptr<SpeechEngine>(); });
-    MessageBox::setPresenter([](const MessageBox::Request &) {});
+    Bench::silenceSpeechAndBoxes();
 
     std::printf("%-14s %10s %10s %8s %10s %10s %10s %10s %10s\n", "lines", "pass s", "on s", "ratio", "pause ms",
                 "key p50 ms", "key p99 ms", "decided s", "peak MiB");

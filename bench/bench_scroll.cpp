@@ -6,11 +6,8 @@
 // of loading that verse into a pane. Each part runs in a process of its own.
 #include "BenchSupport.h"
 
-#include "pane/MessageBox.h"
 #include "pane/Pane.h"
 #include "app/Unit1.h"
-#include "speech/SpeechEngine.h"
-#include "speech/axControl.h"
 
 #include <QAction>
 #include <QApplication>
@@ -194,8 +191,7 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     // No speech and no boxes: only the panes and the scroll bar are measured.
-    TAxControl::setFactory([](const QUuid &, const SpeechEngine::Reports &) { return std::unique_ptr<SpeechEngine>(); });
-    MessageBox::setPresenter([](const MessageBox::Request &) {});
+    Bench::silenceSpeechAndBoxes();
 
     // Each part runs in a fresh process, so that its peak memory is its own.
     const QStringList arguments = QApplication::arguments();
