@@ -148,9 +148,17 @@ FormattedText FormattedText::fromDocument(const QTextDocument &document)
 
 QString FormattedText::paneCharacters(QString text)
 {
-    for (QChar &c : text) {
-        if (c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1)
-            c = QChar::ReplacementCharacter;
+    const qsizetype size = text.size();
+    QChar *c = text.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = c[i].unicode();
+        if (u == 0xFDD0 || u == 0xFDD1) {
+            c[i] = QChar::ReplacementCharacter;
+        } else if (QChar::isHighSurrogate(u) && i + 1 < size && QChar::isLowSurrogate(c[i + 1].unicode())) {
+            ++i;
+        } else if (QChar::isSurrogate(u)) {
+            c[i] = QChar::ReplacementCharacter;
+        }
     }
     return text;
 }
@@ -206,7 +214,9 @@ ImportedPart importPart(const QString &html)
                 hadObject = true;
                 continue;
             }
-            QString piece = fragment.text();
+            // The importer makes a lone surrogate of a character reference
+            // beyond Unicode (&#x110000; and up).
+            QString piece = FormattedText::paneCharacters(fragment.text());
             piece.remove(QChar::ObjectReplacementCharacter);
             piece.replace(QChar::LineSeparator, QLatin1Char('\n'));
             pieces.push_back({std::move(piece), paneFormat(format)});

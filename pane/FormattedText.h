@@ -52,7 +52,8 @@ public:
     // every other character stays as it came.
     static FormattedText fromPlainText(QString text);
     // What a pane holds in place of the characters its document uses as block
-    // and frame markers (U+FDD0, U+FDD1): U+FFFD, which trims and counts the same.
+    // and frame markers (U+FDD0, U+FDD1) and of a surrogate without its pair
+    // (which no encoding can write out): U+FFFD, which trims and counts the same.
     static QString paneCharacters(QString text);
 
     const QString &text() const { return m_text; }

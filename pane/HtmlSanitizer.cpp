@@ -105,6 +105,43 @@ private:
     QString m_rawEnd;
 };
 
+// Text as it stands, but for character references beyond Unicode (&#x110000;
+// and up), which the importer would turn into half a surrogate pair: they are
+// U+FFFD, as a browser reads them.
+void appendText(QString &out, QStringView text)
+{
+    qsizetype from = 0;
+    for (qsizetype amp = text.indexOf(u"&#"); amp >= 0; amp = text.indexOf(u"&#", amp + 2)) {
+        qsizetype i = amp + 2;
+        const bool hex = i < text.size() && (text[i] == u'x' || text[i] == u'X');
+        if (hex)
+            ++i;
+        const qsizetype digits = i;
+        char32_t code = 0;
+        for (; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            int value = -1;
+            if (c >= u'0' && c <= u'9')
+                value = c - u'0';
+            else if (hex && c >= u'a' && c <= u'f')
+                value = c - u'a' + 10;
+            else if (hex && c >= u'A' && c <= u'F')
+                value = c - u'A' + 10;
+            if (value < 0)
+                break;
+            code = std::min<char32_t>(code * (hex ? 16 : 10) + char32_t(value), 0x110000);
+        }
+        if (i == digits || code <= 0x10FFFF)
+            continue;
+        if (i < text.size() && text[i] == u';')
+            ++i;
+        out += text.mid(from, amp - from);
+        out += QLatin1String("&#xFFFD;");
+        from = i;
+    }
+    out += text.mid(from);
+}
+
 bool isVoid(const QString &name)
 {
     static const QStringList names{
@@ -284,7 +321,7 @@ Result flatten(QStringView html, qsizetype splitAfter)
             } else if (!textSinceBreak && spaceBetweenBlocks < 0 && onlyContainersOpen()) {
                 spaceBetweenBlocks = body.size();
             }
-            body += token.raw;
+            appendText(body, token.raw);
             break;
         case TokenKind::StartTag: {
             const QString &name = token.name;

@@ -20,8 +20,8 @@ ctest --test-dir build --output-on-failure --parallel "$jobs"
 # The Debian package, built from a copy of the tree and checked by lintian.
 scripts/build-deb.sh build-deb
 
-# The line count and the praise-file decoder under libFuzzer, briefly.
-scripts/fuzz.sh 20
+# Every fuzz target under libFuzzer, briefly, with a fixed seed.
+scripts/fuzz.sh --fixed
 
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

@@ -486,28 +486,36 @@ void TestClipboard::commandsWaitForARunningPaste()
 
 void TestClipboard::charactersSurviveCopyAndPaste_data()
 {
+    QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("copied");
     QTest::addColumn<QString>("pane");
 
     // The pane's document keeps U+FDD0 and U+FDD1 for itself as frame marks;
     // they come in as U+FFFD, which trims and counts the same.
     QTest::newRow("frame marks inside a line")
-        << QStringLiteral("Мой\uFDD0дядя\uFDD1самых") << QStringLiteral("Мой\uFFFDдядя\uFFFDсамых");
+        << plainTarget << QStringLiteral("Мой\uFDD0дядя\uFDD1самых") << QStringLiteral("Мой\uFFFDдядя\uFFFDсамых");
     const QString nul = QStringLiteral("Мой") + QChar(0) + QStringLiteral("дядя самых");
-    QTest::newRow("NUL inside a line") << nul << nul;
+    QTest::newRow("NUL inside a line") << plainTarget << nul << nul;
     const QString noBreak = QStringLiteral("\u00A0Мой\u00A0дядя\u00A0\n\u00A0");
-    QTest::newRow("no-break spaces, leading, inner and alone") << noBreak << noBreak;
+    QTest::newRow("no-break spaces, leading, inner and alone") << plainTarget << noBreak << noBreak;
     QTest::newRow("paragraph separator inside a line")
-        << QStringLiteral("Мой дядя\u2029самых") << QStringLiteral("Мой дядя\nсамых");
+        << plainTarget << QStringLiteral("Мой дядя\u2029самых") << QStringLiteral("Мой дядя\nсамых");
+    // Qt's importer turns a character reference beyond Unicode into half a
+    // surrogate pair, which no encoding writes out, and one for a surrogate
+    // into a lone surrogate: copied out and back, the line would change.
+    QTest::newRow("rich text: references beyond Unicode and to surrogates")
+        << htmlTarget << QStringLiteral("<p>луна &#x110000; и &#x397542;&#1114112 &#xD800;!</p>")
+        << QStringLiteral("луна \uFFFD и \uFFFD\uFFFD \uFFFD!");
 }
 
 void TestClipboard::charactersSurviveCopyAndPaste()
 {
+    QFETCH(QString, target);
     QFETCH(QString, copied);
     QFETCH(QString, pane);
 
     Pane &text = *m_form->RichEdit1;
-    QVERIFY(copyInOtherProgram(plainTarget, copied.toUtf8()));
+    QVERIFY(copyInOtherProgram(target, copied.toUtf8()));
     m_form->N4->trigger();
     QCOMPARE(text.wholeText(), pane);
 
