@@ -50,6 +50,8 @@ struct Speechd
     decltype(&spd_say) say = nullptr;
     decltype(&spd_cancel) cancel = nullptr;
     decltype(&spd_cancel_uid) cancelUid = nullptr;
+    decltype(&spd_list_synthesis_voices) listVoices = nullptr;
+    decltype(&free_spd_voices) freeVoices = nullptr;
     QLibrary library;
 };
 
@@ -74,6 +76,8 @@ std::unique_ptr<Speechd> loadSpeechd()
     resolve(speechd->say, "spd_say");
     resolve(speechd->cancel, "spd_cancel");
     resolve(speechd->cancelUid, "spd_cancel_uid");
+    resolve(speechd->listVoices, "spd_list_synthesis_voices");
+    resolve(speechd->freeVoices, "free_spd_voices");
     if (!missing.isEmpty())
         throw Failure(QStringLiteral("В библиотеке службы речи libspeechd.so.2 нет функций: %1")
                           .arg(missing.join(QStringLiteral(", "))));
@@ -190,8 +194,14 @@ struct SpeechDispatcherEngine::Channel
     // The voice of the texts to come, kept for a fresh connection.
     SPDVoiceType voice = SPD_UNSPECIFIED;
 
+    // The connection that asks the service for its voices, while it asks;
+    // the list is done (or given up) once voicesChecked is set.
+    SPDConnection *voiceQuery = nullptr;
+    bool voicesChecked = false;
+
     void work();
     void watch();
+    void checkVoices();
 
     // Called with the mutex held.
     void reportLocked(const QString &text);
@@ -518,6 +528,61 @@ void SpeechDispatcherEngine::Channel::work()
     changed.notify_all();
 }
 
+void SpeechDispatcherEngine::Channel::checkVoices()
+{
+    const auto done = [this] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            voicesChecked = true;
+            voiceQuery = nullptr;
+        }
+        changed.notify_all();
+    };
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return started || finished || stopping; });
+        if (!started || stopping) {
+            lock.unlock();
+            done();
+            return;
+        }
+    }
+    blockSigpipe();
+    // A connection of its own: the service takes most of a second to list its
+    // voices, and the texts and stops of the main one must not wait for that.
+    SPDConnection *query = speechd->open2("ladomer", "voices", nullptr, SPD_MODE_SINGLE, nullptr, 0, nullptr);
+    if (!query) {
+        done();
+        return;
+    }
+    bool asking = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        asking = !stopping;
+        voiceQuery = asking ? query : nullptr;
+    }
+    SPDVoice **voices = asking ? speechd->listVoices(query) : nullptr;
+    std::vector<QByteArray> languages;
+    for (SPDVoice **entry = voices; entry && *entry; ++entry)
+        languages.emplace_back((*entry)->language ? (*entry)->language : "");
+    if (voices)
+        speechd->freeVoices(voices);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        voiceQuery = nullptr;
+    }
+    discardPendingSigpipe();
+    speechd->close(query);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        // Speech goes on in whatever voice the service picks; the user is told why it sounds wrong.
+        if (!stopping && offersRussian(languages) == VoiceLanguages::None && reports.failed)
+            reports.failed(QStringLiteral("Служба речи speech-dispatcher прочтёт текст не русским голосом: %1.")
+                               .arg(causeText(Cause::NoRussianVoice)));
+    }
+    done();
+}
+
 void SpeechDispatcherEngine::Channel::watch()
 {
     std::unique_lock<std::mutex> lock(mutex);
@@ -540,6 +605,18 @@ void SpeechDispatcherEngine::Channel::watch()
     }
 }
 
+VoiceLanguages offersRussian(const std::vector<QByteArray> &languages)
+{
+    if (languages.empty())
+        return VoiceLanguages::Unknown;
+    for (const QByteArray &language : languages) {
+        const QByteArray code = language.toLower();
+        if (code == "ru" || code.startsWith("ru-") || code.startsWith("ru_"))
+            return VoiceLanguages::Russian;
+    }
+    return VoiceLanguages::None;
+}
+
 SpeechDispatcherEngine::SpeechDispatcherEngine(Reports reports)
     : m_channel(std::make_shared<Channel>())
 {
@@ -547,6 +624,7 @@ SpeechDispatcherEngine::SpeechDispatcherEngine(Reports reports)
     m_channel->reports = std::move(reports);
     m_worker = std::thread([channel = m_channel] { channel->work(); });
     m_watchdog = std::thread([channel = m_channel] { channel->watch(); });
+    m_voiceCheck = std::thread([channel = m_channel] { channel->checkVoices(); });
 }
 
 SpeechDispatcherEngine::~SpeechDispatcherEngine()
@@ -561,13 +639,22 @@ SpeechDispatcherEngine::~SpeechDispatcherEngine()
         ::shutdown(m_channel->connection->socket, SHUT_RDWR);
         m_channel->cut = true;
     }
+    // The list of voices is not waited for.
+    if (m_channel->voiceQuery)
+        ::shutdown(m_channel->voiceQuery->socket, SHUT_RDWR);
     m_channel->changed.notify_all();
-    const bool finished = m_channel->changed.wait_for(lock, closeTime, [this] { return m_channel->finished; });
+    const auto deadline = Clock::now() + closeTime;
+    const bool finished = m_channel->changed.wait_until(lock, deadline, [this] { return m_channel->finished; });
+    const bool voicesChecked = m_channel->changed.wait_until(lock, deadline, [this] { return m_channel->voicesChecked; });
     lock.unlock();
     if (finished)
         m_worker.join();
     else
         m_worker.detach();
+    if (voicesChecked)
+        m_voiceCheck.join();
+    else
+        m_voiceCheck.detach();
     m_watchdog.join();
 }
 

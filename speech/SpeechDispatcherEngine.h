@@ -4,8 +4,16 @@
 
 #include "speech/SpeechEngine.h"
 
+#include <QByteArray>
+
 #include <memory>
 #include <thread>
+#include <vector>
+
+// Whether the languages of a service's voices (ru, en-GB-X-RP, ...) include
+// Russian; Unknown where the service listed none.
+enum class VoiceLanguages { Unknown, None, Russian };
+VoiceLanguages offersRussian(const std::vector<QByteArray> &languages);
 
 // The system speech service (speech-dispatcher), reached through its client
 // library libspeechd, which is loaded at run time so that the program starts
@@ -19,7 +27,9 @@
 // on a fresh connection (starting the service again if it went away); if that
 // fails too, the calls queued behind it are dropped and the engine reports the
 // cause. A watchdog declares a call that overruns its time a service that does
-// not answer, cuts it short where it can, and reports it.
+// not answer, cuts it short where it can, and reports it. A third thread asks
+// the service once for its voices and reports a service without a Russian one,
+// which would read the verse in another language's voice.
 class SpeechDispatcherEngine final : public SpeechEngine
 {
 public:
@@ -49,4 +59,5 @@ private:
     std::shared_ptr<Channel> m_channel;
     std::thread m_worker;
     std::thread m_watchdog;
+    std::thread m_voiceCheck;
 };

@@ -20,7 +20,7 @@
 
 // The real speech client library against a stand-in for the speech service at
 // SPEECHD_ADDRESS: a service that is missing, refuses every connection, stops
-// answering, or has no Russian voice.
+// answering, refuses the Russian language, or takes it but has no Russian voice.
 class TestSpeechFakeService final : public QObject
 {
     Q_OBJECT
@@ -37,6 +37,7 @@ private Q_SLOTS:
     void lateFailureSaysItsCause_data();
     void lateFailureSaysItsCause();
     void burstOfFailingCommandsShowsOneBox();
+    void serviceWithoutRussianVoiceIsSaidOnce();
     void leavingDoesNotWaitForServiceThatHangs_data();
     void leavingDoesNotWaitForServiceThatHangs();
 };
@@ -44,7 +45,7 @@ private Q_SLOTS:
 namespace {
 
 // What the stand-in does with a connection.
-enum class Mode { Serve, Refuse, Hang, NoRussian, Missing };
+enum class Mode { Serve, Refuse, Hang, NoRussian, NoRussianVoice, Missing };
 
 // Speaks the service's protocol (SSIP) far enough for the client library: a
 // reply to every command, messages taken in and remembered.
@@ -123,6 +124,12 @@ private:
                     socket->write("245-7\r\n245 OK CLIENT ID SENT\r\n");
                 } else if (command.startsWith("SET SELF LANGUAGE") && m_mode == Mode::NoRussian) {
                     socket->write("410 ERR LANGUAGE NOT SUPPORTED\r\n");
+                } else if (command == "LIST SYNTHESIS_VOICES") {
+                    // As speech-dispatcher lists them: name, language, variant.
+                    if (m_mode != Mode::NoRussianVoice)
+                        socket->write("249-Russian\tru\tnone\r\n");
+                    socket->write("249-English (Received Pronunciation)\ten-GB-X-RP\tnone\r\n"
+                                  "249 OK VOICE LIST SENT\r\n");
                 } else if (command == "QUIT") {
                     socket->write("231 HAPPY HACKING\r\n");
                     socket->disconnectFromServer();
@@ -187,6 +194,8 @@ QString modeName(Mode mode)
         return QStringLiteral("hang");
     case Mode::NoRussian:
         return QStringLiteral("no Russian");
+    case Mode::NoRussianVoice:
+        return QStringLiteral("no Russian voice");
     case Mode::Missing:
         return QStringLiteral("missing");
     }
@@ -347,6 +356,28 @@ void TestSpeechFakeService::burstOfFailingCommandsShowsOneBox()
     form.N10->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(boxes.shown.size(), 2, 20000);
     QCOMPARE(boxes.opened.size(), size_t(2));
+}
+
+void TestSpeechFakeService::serviceWithoutRussianVoiceIsSaidOnce()
+{
+    // speech-dispatcher takes the Russian language whatever voices it has, and
+    // reads Russian in the voice it has: the user is told why it sounds wrong.
+    service->setMode(Mode::NoRussianVoice);
+    TForm1 form;
+    QVERIFY(showAndActivate(form));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown.size(), 1, 15000);
+    QCOMPARE(boxes.shown.front(), QStringLiteral("Служба речи speech-dispatcher прочтёт текст не русским голосом: "
+                                                 "в службе нет русского голоса."));
+    QVERIFY(boxes.opened.front().owner == &form);
+
+    // Speech goes on, and the cause is not said again.
+    form.RichEdit1->setPlainText(oneginText(1));
+    form.N9->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(service->spoken.size(), 2, 10000);
+    QCOMPARE(service->spoken.front(), QStringLiteral("Приветствуем вас !"));
+    QVERIFY(form.SpeechControl);
+    QTest::qWait(300);
+    QCOMPARE(boxes.opened.size(), size_t(1));
 }
 
 void TestSpeechFakeService::leavingDoesNotWaitForServiceThatHangs_data()
