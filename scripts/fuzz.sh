@@ -20,7 +20,7 @@ CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$dir" --parallel "$(nproc)" --target fuzz_count fuzz_praise fuzz_stress fuzz_html
 
 # Inputs per target in the fixed run; the targets differ a hundredfold in speed.
-declare -A fixed_runs=([count]=400000 [praise]=200000 [stress]=100000 [html]=3000)
+declare -A fixed_runs=([count]=2500000 [praise]=700000 [stress]=300000 [html]=30000)
 
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
