@@ -198,6 +198,9 @@ struct SpeechDispatcherEngine::Channel
     // the list is done (or given up) once voicesChecked is set.
     SPDConnection *voiceQuery = nullptr;
     bool voicesChecked = false;
+    // The first command (the greeting) has been handed over: the voices are
+    // asked for only then, so that it is not kept waiting.
+    bool firstDone = false;
 
     void work();
     void watch();
@@ -514,8 +517,12 @@ void SpeechDispatcherEngine::Channel::work()
             currentIsSelect = command.kind == Command::Select;
         }
         execute(command);
-        std::lock_guard<std::mutex> lock(mutex);
-        currentIsSelect = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            currentIsSelect = false;
+            firstDone = true;
+        }
+        changed.notify_all();
     }
 
     closeConnection(false);
@@ -540,7 +547,7 @@ void SpeechDispatcherEngine::Channel::checkVoices()
     };
     {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [this] { return started || finished || stopping; });
+        changed.wait(lock, [this] { return firstDone || finished || stopping; });
         if (!started || stopping) {
             lock.unlock();
             done();
@@ -548,8 +555,7 @@ void SpeechDispatcherEngine::Channel::checkVoices()
         }
     }
     blockSigpipe();
-    // A connection of its own: the service takes most of a second to list its
-    // voices, and the texts and stops of the main one must not wait for that.
+    // A connection of its own, so that the engine's thread never waits for it.
     SPDConnection *query = speechd->open2("ladomer", "voices", nullptr, SPD_MODE_SINGLE, nullptr, 0, nullptr);
     if (!query) {
         done();
@@ -560,6 +566,21 @@ void SpeechDispatcherEngine::Channel::checkVoices()
         std::lock_guard<std::mutex> lock(mutex);
         asking = !stopping;
         voiceQuery = asking ? query : nullptr;
+    }
+    // The module that would read Russian. espeak-ng always has its Russian
+    // voice, and its list runs to thousands of voices, which take the service
+    // most of a second to send while it answers no other client (a stop, a
+    // screen reader): for it the list is not asked for.
+    if (asking) {
+        char *reply = nullptr;
+        speechd->ask(query, "SET self LANGUAGE ru", &reply);
+        std::free(reply);
+        reply = nullptr;
+        speechd->ask(query, "GET OUTPUT_MODULE", &reply);
+        const QByteArray module = reply ? QByteArray(reply).split('\n').value(0).mid(4).trimmed() : QByteArray();
+        std::free(reply);
+        if (module == "espeak-ng" || module == "espeak")
+            asking = false;
     }
     SPDVoice **voices = asking ? speechd->listVoices(query) : nullptr;
     std::vector<QByteArray> languages;

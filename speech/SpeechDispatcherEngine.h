@@ -28,8 +28,9 @@ VoiceLanguages offersRussian(const std::vector<QByteArray> &languages);
 // fails too, the calls queued behind it are dropped and the engine reports the
 // cause. A watchdog declares a call that overruns its time a service that does
 // not answer, cuts it short where it can, and reports it. A third thread asks
-// the service once for its voices and reports a service without a Russian one,
-// which would read the verse in another language's voice.
+// the service once, after the greeting, whether it has a Russian voice, and
+// reports a service without one, which would read the verse in another
+// language's voice.
 class SpeechDispatcherEngine final : public SpeechEngine
 {
 public:
