@@ -7,14 +7,22 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <fontconfig/fontconfig.h>
+
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 
 int main(int argc, char *argv[])
 {
     // A speech service that goes away must not take the program with it: writing
     // to its closed socket would otherwise end the process.
     std::signal(SIGPIPE, SIG_IGN);
+
+    // fontconfig reads its configuration and font caches on first use, which
+    // takes about as long as the connection to the display: done meanwhile,
+    // the window's fonts are found at once.
+    std::thread fontSetup([] { FcInit(); });
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ладомер"));
@@ -26,6 +34,7 @@ int main(int argc, char *argv[])
         icon.addFile(QStringLiteral(":/icons/%1/apps/ladomer.png").arg(QLatin1String(size)));
     QApplication::setWindowIcon(icon);
 
+    fontSetup.join();
     TForm1 Form1;
     Form1.show();
     const int status = QApplication::exec();

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QLibrary>
 #include <QString>
 
 #include <espeak-ng/speak_lib.h>
@@ -21,20 +22,31 @@ constexpr qsizetype longestWord = 40;
 // Readings kept so that a text scanned again costs no second reading.
 constexpr qsizetype cacheLimit = 100000;
 
+// The library is loaded on first use, not with the program: it brings some
+// twenty sound libraries of its own, which the window's start need not wait for.
 struct Espeak
 {
     std::mutex mutex; // espeak-ng keeps global state: one caller at a time
     bool started = false;
     bool available = false;
     QHash<QString, int> readings;
+    QLibrary library;
+    decltype(&espeak_TextToPhonemes) textToPhonemes = nullptr;
 
     void start()
     {
         if (started)
             return;
         started = true;
-        available = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT) > 0
-                    && espeak_SetVoiceByName("ru") == EE_OK;
+        library.setFileNameAndVersion(QStringLiteral("espeak-ng"), 1);
+        if (!library.load())
+            return;
+        const auto initialize = reinterpret_cast<decltype(&espeak_Initialize)>(library.resolve("espeak_Initialize"));
+        const auto setVoice = reinterpret_cast<decltype(&espeak_SetVoiceByName)>(library.resolve("espeak_SetVoiceByName"));
+        textToPhonemes = reinterpret_cast<decltype(&espeak_TextToPhonemes)>(library.resolve("espeak_TextToPhonemes"));
+        available = initialize && setVoice && textToPhonemes
+                    && initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT) > 0
+                    && setVoice("ru") == EE_OK;
     }
 };
 
@@ -71,7 +83,7 @@ int EspeakStress::stress(QStringView key, int vowels)
 
     const QByteArray text = word.toUtf8();
     const void *pointer = text.constData();
-    const char *phonemes = espeak_TextToPhonemes(&pointer, espeakCHARS_UTF8, '_' << 8);
+    const char *phonemes = engine.textToPhonemes(&pointer, espeakCHARS_UTF8, '_' << 8);
     const espeak::PhonemeStress read = espeak::readPhonemes(phonemes);
     const int result = read.vowels == vowels ? read.stress : -1;
     if (engine.readings.size() >= cacheLimit)
