@@ -10,17 +10,15 @@
 // and stops that desktop's speech service.
 //
 //   bench_startup [RUNS]      measures (default 15 runs of each, alternating)
-//   bench_startup --bare [--text]   is the bare window itself
+// The bare window is bare_window, a program of its own that links only Qt.
 //
 // A window with any text in it loads the fonts before it is mapped; a bare one
 // does not. The variant with one line of text shows how much of the difference
 // that is.
 #include "BenchSupport.h"
 
-#include <QApplication>
 #include <QFile>
-#include <QLabel>
-#include <QMainWindow>
+#include <QString>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -49,18 +47,6 @@ extern char **environ;
 namespace {
 
 const char *const title = "ЛадомеР";
-
-int bareWindow(int &argc, char **argv, bool text)
-{
-    QApplication application(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QString::fromUtf8(title));
-    window.resize(620, 326);
-    if (text)
-        window.setCentralWidget(new QLabel(QStringLiteral("Подсчитать слоги"), &window));
-    window.show();
-    return QApplication::exec();
-}
 
 double now()
 {
@@ -265,11 +251,6 @@ double median(std::vector<double> values)
 
 int main(int argc, char *argv[])
 {
-    if (argc >= 2 && std::strcmp(argv[1], "--bare") == 0)
-    {
-        const bool text = std::any_of(argv + 2, argv + argc, [](const char *a) { return std::strcmp(a, "--text") == 0; });
-        return bareWindow(argc, argv, text);
-    }
     if (qEnvironmentVariableIsEmpty("LADOMER_DESKTOP_DIR")) {
         std::fprintf(stderr, "bench_startup: run inside scripts/with-desktop.sh: it stops and starts "
                              "a speech service of its own\n");
@@ -277,11 +258,6 @@ int main(int argc, char *argv[])
     }
 
     const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 15;
-    const std::string self = "/proc/self/exe";
-    char path[4096] = {};
-    const ssize_t length = readlink(self.c_str(), path, sizeof path - 1);
-    if (length <= 0)
-        return 2;
     // Ладомер without speech: its library path leads to a libspeechd.so.2 that
     // is no library, so what speech adds to start-up shows as the difference.
     char noSpeech[] = "/tmp/bench_startup.XXXXXX";
@@ -302,8 +278,8 @@ int main(int argc, char *argv[])
         std::string environment;
     };
     const std::vector<Start> starts{
-        {"bare window", {path, "--bare"}, [] {}, {}},
-        {"  the same with one line of text", {path, "--bare", "--text"}, [] {}, {}},
+        {"bare window", {LADOMER_BARE_WINDOW}, [] {}, {}},
+        {"  the same with one line of text", {LADOMER_BARE_WINDOW, "--text"}, [] {}, {}},
         {"Ладомер, speech service running", {LADOMER_BINARY}, startService, {}},
         {"Ладомер, speech service stopped", {LADOMER_BINARY}, stopService, {}},
         {"Ладомер without speech", {LADOMER_BINARY}, [] {}, withoutSpeech},
