@@ -135,6 +135,18 @@ if grep -qv '^ii' <<<"$speech"; then echo "check-deb-install: recommends not ins
 echo "== start with speech packages"
 start_installed "$dir/deb-install-with-speech.png"
 
+echo "== found in the software catalogue by its words, in English and Russian"
+in_root apt-get install -y -q --no-install-recommends appstream >"$root/tmp/apt.log" 2>&1 \
+  || { tail -n 30 "$root/tmp/apt.log"; exit 1; }
+in_root appstreamcli refresh-cache --force >/dev/null 2>&1 || true
+for language in C en ru; do
+  for word in syllable poetry слоги ударение; do
+    in_root env LANGUAGE=$language appstreamcli search "$word" 2>/dev/null | grep -q 'io.github.ladomer.ladomer' \
+      || { echo "check-deb-install: a search for \"$word\" (LANGUAGE=$language) misses Ладомер" >&2; exit 1; }
+  done
+done
+echo "appstreamcli search finds it by syllable, poetry, слоги and ударение"
+
 echo "== apt purge ladomer"
 in_root dpkg-query -L ladomer >"$root/tmp/files"
 in_root apt-get purge -y -q ladomer >"$root/tmp/apt.log" 2>&1 || { tail -n 30 "$root/tmp/apt.log"; exit 1; }
