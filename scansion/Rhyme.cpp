@@ -2,7 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scansion/Rhyme.h"
 
+#include "scansion/Parallel.h"
+
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace scansion {
@@ -263,8 +266,21 @@ double rhymeDistance(const RhymeKey &a, const RhymeKey &b)
     // Weighted edit distance over the sounds after the stressed vowel.
     const int n = int(ta.size());
     const int m = int(tb.size());
-    std::vector<double> row(size_t(m + 1));
-    std::vector<double> next(size_t(m + 1));
+    // Two rows of the table; on the stack for the short ends of real rhymes,
+    // since a long stanza's letters ask for a dozen distances a line.
+    constexpr int shortEnd = 31;
+    std::array<double, shortEnd + 1> rowStore;
+    std::array<double, shortEnd + 1> nextStore;
+    std::vector<double> rowHeap;
+    std::vector<double> nextHeap;
+    double *row = rowStore.data();
+    double *next = nextStore.data();
+    if (m > shortEnd) {
+        rowHeap.resize(size_t(m + 1));
+        nextHeap.resize(size_t(m + 1));
+        row = rowHeap.data();
+        next = nextHeap.data();
+    }
     row[0] = 0;
     for (int j = 1; j <= m; ++j)
         row[size_t(j)] = row[size_t(j - 1)] + gap(tb[j - 1], j == m);
@@ -277,7 +293,7 @@ double rhymeDistance(const RhymeKey &a, const RhymeKey &b)
         }
         std::swap(row, next);
     }
-    return distance + row[size_t(m)];
+    return distance + row[m];
 }
 
 double defaultRhymeTolerance()
@@ -301,7 +317,26 @@ QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance)
     std::vector<int> last; // each group's latest line
     std::vector<bool> continued(static_cast<size_t>(n), false); // went on with a finished pair lines back
     std::vector<int> before(static_cast<size_t>(n), -1);         // that pair's latest line before it
+    // Each line's distances to the lines within reach before it, worked out a
+    // block of lines ahead: a long stanza's in parts, on several threads.
+    constexpr int block = 64 * 1024;
+    constexpr int part = 1024;
+    std::vector<double> distances;
+    int blockStart = 0;
+    const auto distance = [&](int i, int j) { return distances[size_t(i - blockStart) * reach + size_t(i - j - 1)]; };
     for (int i = 0; i < n; ++i) {
+        if (i % block == 0) {
+            blockStart = i;
+            const int end = std::min(n, i + block);
+            distances.assign(size_t(end - i) * reach, 0.0);
+            forEachInParallel((end - i + part - 1) / part, [&](int p) {
+                for (int line = blockStart + p * part; line < std::min(end, blockStart + (p + 1) * part); ++line) {
+                    for (int j = line - 1; j >= 0 && j >= line - reach; --j)
+                        distances[size_t(line - blockStart) * reach + size_t(line - j - 1)]
+                            = rhymeDistance(keys[size_t(line)], keys[size_t(j)]);
+                }
+            });
+        }
         int best = -1;
         double bestDistance = tolerance;
         for (int j = i - 1; j >= 0 && j >= i - reach; --j) {
@@ -310,7 +345,7 @@ QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance)
             const int g = group[size_t(j)];
             if (members[size_t(g)] >= 2 && i - last[size_t(g)] > 3)
                 continue;
-            const double d = rhymeDistance(keys[size_t(i)], keys[size_t(j)]);
+            const double d = distance(i, j);
             if (d <= bestDistance && (best < 0 || d < bestDistance)) {
                 best = j;
                 bestDistance = d;
