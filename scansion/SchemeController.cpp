@@ -115,7 +115,13 @@ void SchemeController::start()
     m_scanTime.start();
     m_scanning = true;
     m_pane->show();
-    scanSlice();
+    // A short text is read at once; a long one's first slice waits for the
+    // event loop, so that it and the window's new layout (the text pane
+    // narrower by the scheme pane) are two short pauses rather than one long.
+    if (m_blocks <= sliceLines)
+        scanSlice();
+    else
+        m_slices->start();
 }
 
 void SchemeController::stop()
