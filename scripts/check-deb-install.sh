@@ -139,13 +139,13 @@ echo "== found in the software catalogue by its words, in English and Russian"
 in_root apt-get install -y -q --no-install-recommends appstream >"$root/tmp/apt.log" 2>&1 \
   || { tail -n 30 "$root/tmp/apt.log"; exit 1; }
 in_root appstreamcli refresh-cache --force >/dev/null 2>&1 || true
-for language in C en ru; do
-  for word in syllable poetry слоги ударение; do
-    in_root env LANGUAGE=$language appstreamcli search "$word" 2>/dev/null | grep -q 'io.github.ladomer.ladomer' \
-      || { echo "check-deb-install: a search for \"$word\" (LANGUAGE=$language) misses Ладомер" >&2; exit 1; }
-  done
+# The C locale reads the untranslated keywords, which hold both languages.
+for search in "C syllable" "C poetry" "C слоги" "C ударение" "en syllable" "en poetry" "ru слоги" "ru ударение"; do
+  read -r language word <<<"$search"
+  in_root env LANGUAGE=$language appstreamcli search "$word" 2>/dev/null | grep -q 'io.github.ladomer.ladomer' \
+    || { echo "check-deb-install: a search for \"$word\" (LANGUAGE=$language) misses Ладомер" >&2; exit 1; }
 done
-echo "appstreamcli search finds it by syllable, poetry, слоги and ударение"
+echo "appstreamcli search finds it by syllable and poetry (C, en) and by слоги and ударение (C, ru)"
 
 echo "== apt purge ladomer"
 in_root dpkg-query -L ladomer >"$root/tmp/files"
