@@ -198,8 +198,11 @@ int main(int argc, char *argv[])
                 autospawned / bare);
     std::printf("  then busy before answering: %.1f ms with the service running, %.1f ms autospawned\n",
                 runningBusy * 1e3, autospawnedBusy * 1e3);
-    Bench::printGoal("start-up, speech service running / bare window", running / bare, 1.3);
-    Bench::printGoal("start-up, speech service autospawned / bare window", autospawned / bare, 1.3);
+    // The goal against a bare window is bench_startup's, which starts whole
+    // processes as the user does; in one process, what counts here is that the
+    // window does not wait for the service.
+    std::printf("  speech service running / engine that does nothing: %.2f; autospawned: %.2f\n",
+                running / silent, autospawned / silent);
 
     // A long text: Speak hands it over and returns; the service takes seconds
     // to accept it, on the engine's own thread.
