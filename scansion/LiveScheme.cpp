@@ -247,7 +247,11 @@ LiveScheme::Change LiveScheme::readAround(Stanza &stanza, int from, int to)
     window.reserve(size_t(windowTo - windowFrom));
     for (int k = windowFrom; k < windowTo; ++k)
         window.push_back(m_lines[size_t(stanza.first + k)].get());
-    StanzaScan read = scanStanzaIn(window, stanza.scan.firstLine + windowFrom, stanza.scan.metre);
+    // Thousands of lines at once (a long paste, the first scan) are read on
+    // several threads; an edit's few on this one.
+    constexpr int severalThreadsFrom = 2048;
+    StanzaScan read = scanStanzaIn(window, stanza.scan.firstLine + windowFrom, stanza.scan.metre,
+                                   windowTo - windowFrom >= severalThreadsFrom);
 
     // The window's rhyme letters are its own: a group that reaches a line
     // outside the middle keeps that line's letter, others take a free one.

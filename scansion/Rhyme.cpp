@@ -91,11 +91,19 @@ bool keepsG(QStringView word)
 // What is written but not heard after the stress: -тся, silent consonants, сч.
 QString spokenTail(QString tail)
 {
-    static const std::pair<QStringView, QStringView> rules[] = {
-        {u"ться", u"ца"}, {u"тся", u"ца"}, {u"стн", u"сн"}, {u"здн", u"зн"}, {u"лнц", u"нц"},
-        {u"рдц", u"рц"}, {u"дц", u"ц"}, {u"тц", u"ц"}, {u"вств", u"ств"}, {u"стл", u"сл"}, {u"сч", u"щ"}, {u"зч", u"щ"}, {u"жч", u"щ"}};
-    for (const auto &[written, spoken] : rules)
-        tail.replace(written.toString(), spoken.toString());
+    static const std::pair<QString, QString> rules[] = {
+        {QStringLiteral("ться"), QStringLiteral("ца")}, {QStringLiteral("тся"), QStringLiteral("ца")},
+        {QStringLiteral("стн"), QStringLiteral("сн")},  {QStringLiteral("здн"), QStringLiteral("зн")},
+        {QStringLiteral("лнц"), QStringLiteral("нц")},  {QStringLiteral("рдц"), QStringLiteral("рц")},
+        {QStringLiteral("дц"), QStringLiteral("ц")},    {QStringLiteral("тц"), QStringLiteral("ц")},
+        {QStringLiteral("вств"), QStringLiteral("ств")}, {QStringLiteral("стл"), QStringLiteral("сл")},
+        {QStringLiteral("сч"), QStringLiteral("щ")},    {QStringLiteral("зч"), QStringLiteral("щ")},
+        {QStringLiteral("жч"), QStringLiteral("щ")}};
+    // Every line's rhyme passes here: most tails hold none of the clusters.
+    for (const auto &[written, spoken] : rules) {
+        if (tail.contains(written))
+            tail.replace(written, spoken);
+    }
     return tail;
 }
 
@@ -115,6 +123,7 @@ RhymeKey rhymeKey(QStringView word, int vowel, QStringView after)
         return key;
 
     QString letters;
+    letters.reserve(word.size());
     for (const QChar c : word)
         if (isCyrillicLetter(c))
             letters += c;
@@ -133,6 +142,7 @@ RhymeKey rhymeKey(QStringView word, int vowel, QStringView after)
         letters[letters.size() - 2] = u'в';
 
     QString tail = letters.mid(position + 1);
+    tail.reserve(tail.size() + after.size());
     for (const QChar c : after)
         if (isCyrillicLetter(c))
             tail += c;
@@ -142,6 +152,7 @@ RhymeKey rhymeKey(QStringView word, int vowel, QStringView after)
     const QString spelled = (position > 0 ? letters.mid(position - 1, 1) : QString()) + letters[position] + tail;
     const int stressedAt = position > 0 ? 1 : 0;
     QString sounds;
+    sounds.reserve(spelled.size() + 4);
     int stressedSound = -1;
     // The letter before the spelled part; null at the word's start.
     QChar previous = position > 1 ? letters[position - 2] : QChar();
@@ -320,7 +331,7 @@ QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance)
     // Each line's distances to the lines within reach before it, worked out a
     // block of lines ahead: a long stanza's in parts, on several threads.
     constexpr int block = 64 * 1024;
-    constexpr int part = 1024;
+    constexpr int part = 64;
     std::vector<double> distances;
     int blockStart = 0;
     const auto distance = [&](int i, int j) { return distances[size_t(i - blockStart) * reach + size_t(i - j - 1)]; };

@@ -182,8 +182,9 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
     readings.resize(n);
     keys.resize(n);
     alternatives.resize(n);
-    // Each line is read on its own: a long stanza's lines in parts, on several threads.
-    constexpr size_t part = 1024;
+    // Each line is read on its own: a long stanza's lines in parts, on several
+    // threads (parts small enough that a few thousand lines fill them).
+    constexpr size_t part = 64;
     const auto read = [&](int p) {
         for (size_t i = size_t(p) * part; i < std::min(n, size_t(p + 1) * part); ++i) {
             const LineScan &line = *lines[i];
