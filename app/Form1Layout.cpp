@@ -10,9 +10,15 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QScrollBar>
 
 #include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 void TForm1::FormResize()
 {
@@ -111,7 +117,7 @@ public:
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
             return false;
         const auto *property = static_cast<const xcb_property_notify_event_t *>(message);
-        if (property->window != xcb_window_t(m_form->winId()) || m_pending)
+        if (property->window != xcb_window_t(m_form->winId()) || m_pending || !isFrameProperty(property->atom))
             return false;
         m_pending = true;
         QMetaObject::invokeMethod(this, [this] {
@@ -122,8 +128,28 @@ public:
     }
 
 private:
+    // The frame's size and the maximised state; the window's other properties
+    // (the time of the user's last key, for one) change all the time.
+    bool isFrameProperty(xcb_atom_t atom)
+    {
+        if (m_frameAtoms.empty()) {
+            auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+            if (!x11)
+                return true;
+            for (const char *name : {"_NET_FRAME_EXTENTS", "_NET_WM_STATE"}) {
+                const xcb_intern_atom_cookie_t cookie
+                    = xcb_intern_atom(x11->connection(), 0, uint16_t(std::strlen(name)), name);
+                xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(x11->connection(), cookie, nullptr);
+                m_frameAtoms.push_back(reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE));
+                std::free(reply);
+            }
+        }
+        return std::find(m_frameAtoms.begin(), m_frameAtoms.end(), atom) != m_frameAtoms.end();
+    }
+
     TForm1 *m_form;
     bool m_pending = false;
+    std::vector<xcb_atom_t> m_frameAtoms; // interned on the first property change
 };
 
 } // namespace

@@ -12,15 +12,13 @@
 
 #include <algorithm>
 
-namespace {
-
-// The format a replaced line takes: that of its first character, or the
-// block's own for an empty line.
 QTextCharFormat lineFormat(const QTextBlock &block)
 {
     const auto it = block.begin();
     return it.atEnd() ? block.charFormat() : it.fragment().charFormat();
 }
+
+namespace {
 
 // How many blocks or lines one step handles before the clock is read again.
 constexpr int stepLines = 512;
@@ -172,11 +170,4 @@ void CountPass::finish()
     m_count.setReadOnly(true);
     m_count.setEnabled(true);
     m_stage = Stage::Done;
-}
-
-void countPass(Pane &text, Pane &count, QClipboard &clipboard)
-{
-    CountPass pass(text, count, clipboard);
-    while (!pass.run(QDeadlineTimer(QDeadlineTimer::Forever))) {
-    }
 }

@@ -24,6 +24,10 @@ class QClipboard;
 //
 // The pass goes in parts, so that the window can paint between them; neither
 // pane may change until it is complete.
+// The format a count line takes: that of its text line's first character, or
+// the block's own for an empty line.
+QTextCharFormat lineFormat(const QTextBlock &block);
+
 class CountPass final
 {
 public:
@@ -60,6 +64,3 @@ private:
     std::vector<std::pair<int, QTextCharFormat>> m_formatted;
     std::size_t m_formattedDone = 0;
 };
-
-// The whole pass at once.
-void countPass(Pane &text, Pane &count, QClipboard &clipboard);

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "counting/LiveCount.h"
 
+#include "counting/CountPass.h"
+
 #include "pane/Pane.h"
 #include "counting/Syllables.h"
 
@@ -12,18 +14,6 @@
 
 #include <algorithm>
 #include <vector>
-
-namespace {
-
-// As in the count pass: the format a count line takes is that of its text
-// line's first character, or the block's own for an empty line.
-QTextCharFormat lineFormat(const QTextBlock &block)
-{
-    const auto it = block.begin();
-    return it.atEnd() ? block.charFormat() : it.fragment().charFormat();
-}
-
-} // namespace
 
 void updateCounts(const QTextDocument &text, Pane &count, int first, int removed, int added,
                   bool atEnd)

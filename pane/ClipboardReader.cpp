@@ -68,7 +68,7 @@ public:
 
     // Asks the owner for the clipboard as target; Read with the bytes, Empty if
     // the owner refused that target.
-    Status convert(xcb_atom_t target, QByteArray &data, xcb_atom_t *type = nullptr)
+    Status convert(xcb_atom_t target, QByteArray &data)
     {
         data.clear();
         xcb_delete_property(m_connection, m_window, m_property);
@@ -87,8 +87,6 @@ public:
         status = readProperty(data, received);
         if (status != Status::Read)
             return status;
-        if (type)
-            *type = received;
         if (received != m_incr)
             return Status::Read;
 
@@ -205,8 +203,7 @@ Content read(const std::atomic<bool> &cancel)
     const xcb_atom_t latin1 = session.atom("STRING");
 
     QByteArray bytes;
-    xcb_atom_t type = XCB_NONE;
-    Status status = session.convert(session.atom("TARGETS"), bytes, &type);
+    Status status = session.convert(session.atom("TARGETS"), bytes);
     if (status != Status::Read && status != Status::Empty) {
         content.status = status;
         return content;

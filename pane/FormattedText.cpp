@@ -67,22 +67,6 @@ bool isTableMargin(const QTextBlock &block)
     return insideChildFrameOf(block.previous(), frame) || insideChildFrameOf(block.next(), frame);
 }
 
-// Records a formatted span, joining it to the run before where it continues it.
-void addRun(std::vector<FormattedText::Run> &runs, int start, int length,
-            const QTextCharFormat &format)
-{
-    if (isPlain(format))
-        return;
-    if (!runs.empty()) {
-        FormattedText::Run &last = runs.back();
-        if (last.start + last.length == start && last.format == format) {
-            last.length += length;
-            return;
-        }
-    }
-    runs.push_back({start, length, format});
-}
-
 class Builder
 {
 public:
@@ -90,7 +74,7 @@ public:
     {
         if (piece.isEmpty())
             return;
-        addRun(m_runs, int(m_text.size()), int(piece.size()), format);
+        FormattedText::appendRun(m_runs, int(m_text.size()), int(piece.size()), format);
         m_text += piece;
     }
     void appendBreak() { m_text += QLatin1Char('\n'); }
@@ -128,7 +112,16 @@ FormattedText::FormattedText(QString text, std::vector<Run> runs)
 void FormattedText::appendRun(std::vector<Run> &runs, int start, int length,
                               const QTextCharFormat &format)
 {
-    addRun(runs, start, length, format);
+    if (isPlain(format))
+        return;
+    if (!runs.empty()) {
+        Run &last = runs.back();
+        if (last.start + last.length == start && last.format == format) {
+            last.length += length;
+            return;
+        }
+    }
+    runs.push_back({start, length, format});
 }
 
 FormattedText FormattedText::fromDocument(const QTextDocument &document)
@@ -140,7 +133,7 @@ FormattedText FormattedText::fromDocument(const QTextDocument &document)
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            addRun(runs, fragment.position(), fragment.length(), fragment.charFormat());
+            appendRun(runs, fragment.position(), fragment.length(), fragment.charFormat());
         }
     }
     return FormattedText(std::move(text), std::move(runs));
@@ -214,8 +207,9 @@ ImportedPart importPart(const QString &html)
                 hadObject = true;
                 continue;
             }
-            // The importer makes a lone surrogate of a character reference
-            // beyond Unicode (&#x110000; and up).
+            // The importer makes a lone surrogate of a character reference to
+            // a surrogate (&#xD800;); the sanitizer has already made those
+            // beyond Unicode U+FFFD.
             QString piece = FormattedText::paneCharacters(fragment.text());
             piece.remove(QChar::ObjectReplacementCharacter);
             piece.replace(QChar::LineSeparator, QLatin1Char('\n'));

@@ -27,7 +27,6 @@ public:
     explicit FollowingLayout(QTextDocument *document);
 
     void setLeader(const QTextDocument *leader);
-    const QTextDocument *leader() const { return m_leader; }
 
     QRectF blockBoundingRect(const QTextBlock &block) const override;
 

@@ -286,12 +286,16 @@ void Pane::insertFromMimeData(const QMimeData *source)
 {
     if (isReadOnly())
         return;
-    const PasteJob::Result result = PasteJob::convert(source->hasHtml() ? source->html() : QString(),
-                                                      source->hasText() ? source->text() : QString());
-    if (result.text.isEmpty())
+    // The program's own data (a drag or the selection from a pane) is its snapshot.
+    const auto *snapshot = qobject_cast<const SnapshotMimeData *>(source);
+    const FormattedText text = snapshot ? snapshot->snapshot()
+                                        : PasteJob::convert(source->hasHtml() ? source->html() : QString(),
+                                                            source->hasText() ? source->text() : QString())
+                                              .text;
+    if (text.isEmpty())
         return;
     QTextCursor cursor = textCursor();
-    result.text.insertAt(cursor);
+    text.insertAt(cursor);
     setTextCursor(cursor);
     ensureCursorVisible();
 }

@@ -115,8 +115,11 @@ LiveScheme::Change LiveScheme::replaceLines(int first, int removed, const QStrin
     regionEnd += delta;
     std::vector<Stanza> old(std::make_move_iterator(from), std::make_move_iterator(to));
     auto next = m_stanzas.erase(from, to);
-    for (auto it = next; it != m_stanzas.end(); ++it)
-        it->first += delta;
+    // Most keystrokes keep the lines where they are.
+    if (delta != 0) {
+        for (auto it = next; it != m_stanzas.end(); ++it)
+            it->first += delta;
+    }
 
     // 3. The region split again at its blank lines, each stanza decided anew.
     std::vector<Stanza> decided;
@@ -312,32 +315,11 @@ LiveScheme::Deferred LiveScheme::nextDeferred() const
 
 StanzaScan LiveScheme::decide(const Deferred &job)
 {
-    // scanStanza(), its metre weighed in parts on several threads.
     std::vector<const LineScan *> lines;
-    std::vector<const LineWords *> words;
     lines.reserve(job.lines.size());
-    words.reserve(job.lines.size());
-    for (const auto &line : job.lines) {
+    for (const auto &line : job.lines)
         lines.push_back(line.get());
-        words.push_back(&line->words);
-    }
-    constexpr size_t part = 1024;
-    const size_t parts = (words.size() + part - 1) / part;
-    const auto weigh = [&](bool accentual) {
-        std::vector<MetreTally> tallies(parts);
-        forEachInParallel(int(parts), [&](int p) {
-            const size_t from = size_t(p) * part;
-            tallies[size_t(p)] = tallyMetres(words.data() + from, std::min(part, words.size() - from), accentual);
-        });
-        MetreTally total;
-        for (const MetreTally &tally : tallies)
-            total.add(tally);
-        return total;
-    };
-    if (!job.parallel)
-        return scanStanza(lines, job.first);
-    const std::optional<Metre> classical = chooseClassical(weigh(false));
-    return scanStanzaIn(lines, job.first, classical ? *classical : chooseAccentual(weigh(true)), true);
+    return scanStanza(lines, job.first, job.parallel);
 }
 
 bool LiveScheme::applyDeferred(quint64 stamp, StanzaScan scan)

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scansion/Metre.h"
 
+#include "scansion/Parallel.h"
+
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -382,6 +384,25 @@ Clausula clausulaOf(int syllables, int lastStress)
     }
 }
 
+namespace {
+
+// What chooseMetre() weighs, summed line by line, so that a long stanza's lines
+// can be weighed in parts (on several threads) and the parts added up: for each
+// classical metre (iamb, trochee, dactyl, amphibrach, anapaest) the breaks,
+// pyrrhics, fitting lines and bound stresses, or with accentual the lines that
+// fit dolnik and taktovik.
+struct MetreTally
+{
+    int lines = 0; // lines with a stress to place
+    std::array<int, 5> off{};
+    std::array<int, 5> pyrrhics{};
+    std::array<int, 5> fitting{};
+    std::array<int, 5> bound{};
+    std::array<int, 2> accentual{};
+
+    void add(const MetreTally &other);
+};
+
 void MetreTally::add(const MetreTally &other)
 {
     lines += other.lines;
@@ -395,12 +416,8 @@ void MetreTally::add(const MetreTally &other)
         accentual[a] += other.accentual[a];
 }
 
-namespace {
-
 constexpr Metre classicalMetres[] = {Metre::Iamb, Metre::Trochee, Metre::Dactyl, Metre::Amphibrach, Metre::Anapaest};
 constexpr std::pair<Metre, int> accentualMetres[] = {{Metre::Dolnik, 2}, {Metre::Taktovik, 3}};
-
-} // namespace
 
 MetreTally tallyMetres(const LineWords *const *lines, size_t count, bool accentual)
 {
@@ -467,11 +484,28 @@ Metre chooseAccentual(const MetreTally &tally)
     return Metre::None;
 }
 
-Metre chooseMetre(const std::vector<const LineWords *> &lines)
+} // namespace
+
+Metre chooseMetre(const std::vector<const LineWords *> &lines, bool severalThreads)
 {
-    if (const std::optional<Metre> classical = chooseClassical(tallyMetres(lines.data(), lines.size(), false)))
+    const auto weigh = [&](bool accentual) {
+        if (!severalThreads)
+            return tallyMetres(lines.data(), lines.size(), accentual);
+        // The sums of parts, added up: the same tally in any order.
+        constexpr size_t part = 1024;
+        std::vector<MetreTally> tallies((lines.size() + part - 1) / part);
+        forEachInParallel(int(tallies.size()), [&](int p) {
+            const size_t from = size_t(p) * part;
+            tallies[size_t(p)] = tallyMetres(lines.data() + from, std::min(part, lines.size() - from), accentual);
+        });
+        MetreTally total;
+        for (const MetreTally &tally : tallies)
+            total.add(tally);
+        return total;
+    };
+    if (const std::optional<Metre> classical = chooseClassical(weigh(false)))
         return *classical;
-    return chooseAccentual(tallyMetres(lines.data(), lines.size(), true));
+    return chooseAccentual(weigh(true));
 }
 
 FeetCount commonFeet(const std::vector<std::pair<int, int>> &feetAndWeight)

@@ -46,29 +46,9 @@ int classicalFeet(Metre metre, int lastStress);
 Clausula clausulaOf(int syllables, int lastStress);
 
 // The metre that suits a stanza's lines best, or None where nothing fits.
-Metre chooseMetre(const std::vector<const LineWords *> &lines);
-
-// What chooseMetre() weighs, summed line by line, so that a long stanza's lines
-// can be weighed in parts (on several threads) and the parts added up: for each
-// classical metre (iamb, trochee, dactyl, amphibrach, anapaest) the breaks,
-// pyrrhics, fitting lines and bound stresses, or with accentual the lines that
-// fit dolnik and taktovik.
-struct MetreTally
-{
-    int lines = 0; // lines with a stress to place
-    std::array<int, 5> off{};
-    std::array<int, 5> pyrrhics{};
-    std::array<int, 5> fitting{};
-    std::array<int, 5> bound{};
-    std::array<int, 2> accentual{};
-
-    void add(const MetreTally &other);
-};
-MetreTally tallyMetres(const LineWords *const *lines, size_t count, bool accentual);
-// The classical metre the tally chooses (None for no line to weigh), or none
-// chosen: then the accentual tally decides.
-std::optional<Metre> chooseClassical(const MetreTally &tally);
-Metre chooseAccentual(const MetreTally &tally);
+// With severalThreads a long stanza's lines are weighed in parts at once, to
+// the same choice.
+Metre chooseMetre(const std::vector<const LineWords *> &lines, bool severalThreads = false);
 
 // The feet most lines of a stanza have, and whether the lines differ.
 struct FeetCount

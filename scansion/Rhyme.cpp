@@ -112,23 +112,13 @@ QString spokenTail(QString tail)
 RhymeKey rhymeKey(QStringView word, int vowel, QStringView after)
 {
     RhymeKey key;
-    int position = -1;
-    for (int i = 0, seen = 0; i < word.size(); ++i) {
-        if (isVowel(word[i]) && seen++ == vowel) {
-            position = i;
-            break;
-        }
-    }
-    if (position < 0)
-        return key;
-
     QString letters;
     letters.reserve(word.size());
     for (const QChar c : word)
         if (isCyrillicLetter(c))
             letters += c;
-    // Re-find the vowel among the letters only.
-    position = -1;
+    // The stressed vowel among the word's letters (its marks left out).
+    int position = -1;
     for (int i = 0, seen = 0; i < letters.size(); ++i) {
         if (isVowel(letters[i]) && seen++ == vowel) {
             position = i;
@@ -317,7 +307,7 @@ bool rhymes(const RhymeKey &a, const RhymeKey &b, double tolerance)
     return rhymeDistance(a, b) <= tolerance;
 }
 
-QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance)
+QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance, bool severalThreads)
 {
     // Rhymes answer each other within a few lines; looking no further keeps a
     // stanza of thousands of lines linear.
@@ -329,7 +319,7 @@ QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance)
     std::vector<bool> continued(static_cast<size_t>(n), false); // went on with a finished pair lines back
     std::vector<int> before(static_cast<size_t>(n), -1);         // that pair's latest line before it
     // Each line's distances to the lines within reach before it, worked out a
-    // block of lines ahead: a long stanza's in parts, on several threads.
+    // block of lines ahead (in parts, on several threads where asked).
     constexpr int block = 64 * 1024;
     constexpr int part = 64;
     std::vector<double> distances;
@@ -340,13 +330,20 @@ QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance)
             blockStart = i;
             const int end = std::min(n, i + block);
             distances.assign(size_t(end - i) * reach, 0.0);
-            forEachInParallel((end - i + part - 1) / part, [&](int p) {
+            const auto measure = [&](int p) {
                 for (int line = blockStart + p * part; line < std::min(end, blockStart + (p + 1) * part); ++line) {
                     for (int j = line - 1; j >= 0 && j >= line - reach; --j)
                         distances[size_t(line - blockStart) * reach + size_t(line - j - 1)]
                             = rhymeDistance(keys[size_t(line)], keys[size_t(j)]);
                 }
-            });
+            };
+            const int parts = (end - i + part - 1) / part;
+            if (severalThreads) {
+                forEachInParallel(parts, measure);
+            } else {
+                for (int p = 0; p < parts; ++p)
+                    measure(p);
+            }
         }
         int best = -1;
         double bestDistance = tolerance;

@@ -44,6 +44,8 @@ constexpr int rhymeReach = 12;
 // A stanza's rhyme letters, one a line: lines that rhyme share a letter, upper
 // case for feminine and longer clausulas, lower case for masculine; '-' for a
 // line that rhymes with no other.
-QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance = defaultRhymeTolerance());
+// With severalThreads a long stanza's distances are worked out in parts at once.
+QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance = defaultRhymeTolerance(),
+                    bool severalThreads = false);
 
 } // namespace scansion

@@ -160,13 +160,13 @@ void takeAlternative(LineReading &reading, const LineWords &words, const FinalAl
 
 } // namespace
 
-StanzaScan scanStanza(const std::vector<const LineScan *> &lines, int firstLine)
+StanzaScan scanStanza(const std::vector<const LineScan *> &lines, int firstLine, bool severalThreads)
 {
     std::vector<const LineWords *> words;
     words.reserve(lines.size());
     for (const LineScan *line : lines)
         words.push_back(&line->words);
-    return scanStanzaIn(lines, firstLine, chooseMetre(words));
+    return scanStanzaIn(lines, firstLine, chooseMetre(words, severalThreads), severalThreads);
 }
 
 StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLine, Metre metre, bool severalThreads)
@@ -254,7 +254,7 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
         stanza.feet = count.feet;
         stanza.variableFeet = count.variable;
     }
-    stanza.rhymeScheme = rhymeScheme(keys);
+    stanza.rhymeScheme = rhymeScheme(keys, defaultRhymeTolerance(), severalThreads);
     for (size_t i = 0; i < stanza.lines.size(); ++i)
         stanza.lines[i].rhyme = stanza.rhymeScheme[qsizetype(i)];
     return stanza;

@@ -75,8 +75,8 @@ struct TextScan
 };
 
 // Decides a stanza from its lines' own scans; firstLine is the index of its
-// first line in the whole text.
-StanzaScan scanStanza(const std::vector<const LineScan *> &lines, int firstLine);
+// first line in the whole text. severalThreads as for scanStanzaIn().
+StanzaScan scanStanza(const std::vector<const LineScan *> &lines, int firstLine, bool severalThreads = false);
 
 // The same lines read in a metre already known: scanStanza() once the metre is
 // chosen. Each line's reading needs only the metre and the lines within

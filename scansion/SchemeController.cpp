@@ -113,7 +113,6 @@ void SchemeController::start()
     m_blocks = m_text.document()->blockCount();
     m_width = -1;
     m_scanTime.start();
-    m_scanning = true;
     m_pane->show();
     // A short text is read at once; a long one's first slice waits for the
     // event loop, so that it and the window's new layout (the text pane
@@ -129,7 +128,6 @@ void SchemeController::stop()
     if (!m_active)
         return;
     m_active = false;
-    m_scanning = false;
     m_slices->stop();
     m_scanTime.invalidate();
     unmarkAll();
@@ -142,7 +140,7 @@ bool SchemeController::isScanning() const
 {
     return m_active
         && (m_scheme.lineCount() < m_text.document()->blockCount()
-            || (m_scanning && m_scheme.provisionalLines() > 0));
+            || (m_scanTime.isValid() && m_scheme.provisionalLines() > 0));
 }
 
 QString SchemeController::verdict() const
@@ -210,7 +208,6 @@ void SchemeController::contentsChange(int position, int removed, int added)
             m_slices->start();
         if (!m_scanTime.isValid())
             m_scanTime.start();
-        m_scanning = true;
         m_pane->update();
         Q_EMIT changed();
         return;
@@ -245,7 +242,7 @@ void SchemeController::decideLater()
     }
     m_decidingBusy = true;
     m_decidingStamp = job.stamp;
-    job.parallel = m_scanning;
+    job.parallel = m_scanTime.isValid();
     const auto promise = std::make_shared<QPromise<scansion::StanzaScan>>();
     promise->start();
     m_deciding->setFuture(promise->future());
@@ -271,9 +268,8 @@ void SchemeController::takeDecision()
 
 void SchemeController::endScan()
 {
-    if (!m_scanning)
+    if (!m_scanTime.isValid())
         return;
-    m_scanning = false;
     m_scanTime.invalidate();
     Q_EMIT changed();
 }

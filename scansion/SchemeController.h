@@ -92,12 +92,11 @@ private:
     QFutureWatcher<scansion::StanzaScan> *m_deciding = nullptr;
     quint64 m_decidingStamp = 0;
     bool m_decidingBusy = false;
-    bool m_scanning = false; // a scan in slices, until its long stanzas are decided
     QTextCharFormat m_certain;
     QTextCharFormat m_guessed;
     bool m_active = false;
     int m_generation = 0;  // blocks marked in this generation carry it as their state
     int m_blocks = 0;      // the document's blocks as the scheme last saw them
     int m_width = 0;
-    QElapsedTimer m_scanTime;
+    QElapsedTimer m_scanTime; // valid while a scan in slices runs, until its long stanzas are decided
 };

@@ -152,7 +152,6 @@ StressDictionary StressDictionary::fromData(QByteArray data)
     dictionary.m_data = std::move(data);
     dictionary.m_words = sections[0];
     dictionary.m_endings = sections[1];
-    dictionary.m_entries = sections[0].entries;
     dictionary.m_error.clear();
     return dictionary;
 }

@@ -35,7 +35,7 @@ public:
     bool isValid() const { return m_error.isEmpty(); }
     // Why the table could not be used, in Russian, for the user.
     QString error() const { return m_error; }
-    int size() const { return int(m_entries); }
+    int size() const { return int(m_words.entries); }
 
     // The table's stresses for a key (NFC, lower case, no accent marks), the
     // dictionary's own first; false for a word it lacks.
@@ -72,7 +72,6 @@ private:
     QByteArray m_data;
     Section m_words;
     Section m_endings;
-    std::uint32_t m_entries = 0;
     QString m_error;
 };
 

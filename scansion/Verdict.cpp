@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scansion/Verdict.h"
 
+#include "scansion/Metre.h"
+
 #include <QStringList>
 
 namespace scansion {
@@ -25,12 +27,6 @@ QString metreNoun(Metre metre)
     case Metre::None: break;
     }
     return {};
-}
-
-bool classical(Metre metre)
-{
-    return metre == Metre::Iamb || metre == Metre::Trochee || metre == Metre::Dactyl
-        || metre == Metre::Amphibrach || metre == Metre::Anapaest;
 }
 
 // "строка", "строки" or "строк" after a number.
@@ -61,7 +57,7 @@ QString metreWords(Metre metre, int feet, bool variableFeet)
     if (metre == Metre::None)
         return QStringLiteral("размер не определён");
     const QString noun = metreNoun(metre);
-    if (!classical(metre))
+    if (!isClassical(metre))
         return noun;
     if (variableFeet)
         return QStringLiteral("вольный ") + noun;

@@ -102,7 +102,7 @@ struct Command
 };
 
 // Why the service cannot be used, as the user is told it.
-enum class Cause { None, NoService, Refused, NotAnswering, NoRussianVoice, AlreadyReported };
+enum class Cause { None, NoService, Refused, NoRussianVoice, AlreadyReported };
 
 QString causeText(Cause cause)
 {
@@ -111,8 +111,6 @@ QString causeText(Cause cause)
         return QStringLiteral("служба не запущена, и запустить её не удалось");
     case Cause::Refused:
         return QStringLiteral("служба отказала в соединении");
-    case Cause::NotAnswering:
-        return QStringLiteral("служба не отвечает");
     case Cause::NoRussianVoice:
         return QStringLiteral("в службе нет русского голоса");
     case Cause::None:
@@ -120,6 +118,18 @@ QString causeText(Cause cause)
         break;
     }
     return {};
+}
+
+// The value of a one-value reply ("251-espeak-ng\r\n251 OK GET RETURNED"):
+// its first line without the code.
+QByteArray replyValue(const QByteArray &reply)
+{
+    return reply.left(reply.indexOf('\n')).mid(4).trimmed();
+}
+
+QString unavailableText(Cause cause)
+{
+    return QStringLiteral("Служба речи speech-dispatcher недоступна: %1.").arg(causeText(cause));
 }
 
 QString notAnsweringText()
@@ -208,6 +218,9 @@ struct SpeechDispatcherEngine::Channel
 
     // Called with the mutex held.
     void reportLocked(const QString &text);
+    // Drops what is queued and has what the service speaks cancelled; a text
+    // still being handed over is cut short. Called with the mutex held.
+    void cancelLocked();
 
 private:
     struct CallEnd
@@ -220,7 +233,7 @@ private:
     bool beginCall(bool speaking, Clock::duration allowed, bool skipWhenCancelled);
     CallEnd endCall();
     enum class Answer { Yes, No, Silent };
-    Answer ask(const QByteArray &command, QByteArray *reply = nullptr);
+    Answer ask(SPDConnection *on, const QByteArray &command, QByteArray *reply = nullptr);
     bool open(Cause *cause, bool autospawn);
     void closeConnection(bool orphan);
     Outcome perform(const Command &command);
@@ -264,11 +277,12 @@ SpeechDispatcherEngine::Channel::CallEnd SpeechDispatcherEngine::Channel::endCal
     return end;
 }
 
-SpeechDispatcherEngine::Channel::Answer SpeechDispatcherEngine::Channel::ask(const QByteArray &command,
+SpeechDispatcherEngine::Channel::Answer SpeechDispatcherEngine::Channel::ask(SPDConnection *on,
+                                                                             const QByteArray &command,
                                                                              QByteArray *reply)
 {
     char *text = nullptr;
-    speechd->ask(connection, command.constData(), &text);
+    speechd->ask(on, command.constData(), &text);
     if (!text)
         return Answer::Silent;
     const QByteArray answer(text);
@@ -301,22 +315,19 @@ bool SpeechDispatcherEngine::Channel::open(Cause *cause, bool autospawn)
 
     // The client's number lets a later connection cancel what this one left.
     QByteArray reply;
-    Answer answer = ask("HISTORY GET CLIENT_ID", &reply);
-    int id = 0;
-    if (answer == Answer::Yes)
-        id = reply.mid(4, reply.indexOf('\n') - 4).trimmed().toInt();
+    Answer answer = ask(fresh, "HISTORY GET CLIENT_ID", &reply);
+    const int id = answer == Answer::Yes ? replyValue(reply).toInt() : 0;
     // The language first: setting it may reset the voice.
     if (answer != Answer::Silent)
-        answer = ask("SET self LANGUAGE ru");
+        answer = ask(fresh, "SET self LANGUAGE ru");
     if (answer == Answer::Yes && voice != SPD_UNSPECIFIED)
-        answer = ask(QByteArray("SET self VOICE_TYPE ") + voiceName(voice));
+        answer = ask(fresh, QByteArray("SET self VOICE_TYPE ") + voiceName(voice));
     const CallEnd end = endCall();
 
     if (answer == Answer::Yes && !end.hung) {
         clientId = id;
         return true;
     }
-    discardPendingSigpipe();
     closeConnection(false);
     if (end.hung)
         *cause = Cause::AlreadyReported;
@@ -327,6 +338,8 @@ bool SpeechDispatcherEngine::Channel::open(Cause *cause, bool autospawn)
 
 void SpeechDispatcherEngine::Channel::closeConnection(bool orphan)
 {
+    // A failed call may have left a SIGPIPE pending.
+    discardPendingSigpipe();
     SPDConnection *closing = nullptr;
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -380,13 +393,12 @@ void SpeechDispatcherEngine::Channel::execute(const Command &command)
     Cause cause = Cause::None;
     if (!connection && !open(&cause, true)) {
         if (cause != Cause::AlreadyReported)
-            report(QStringLiteral("Служба речи speech-dispatcher недоступна: %1.").arg(causeText(cause)));
+            report(unavailableText(cause));
         return;
     }
     Outcome outcome = perform(command);
     if (outcome == Outcome::Done)
         return;
-    discardPendingSigpipe();
     // What a cut connection left at the service is cancelled on the next one.
     closeConnection(outcome == Outcome::Cut);
     if (outcome != Outcome::Failed || isStopping())
@@ -404,7 +416,6 @@ void SpeechDispatcherEngine::Channel::execute(const Command &command)
     outcome = perform(command);
     if (outcome == Outcome::Done)
         return;
-    discardPendingSigpipe();
     closeConnection(outcome == Outcome::Cut);
     if (outcome == Outcome::Failed)
         report(QStringLiteral("Служба речи speech-dispatcher не выполнила команду."));
@@ -441,7 +452,6 @@ void SpeechDispatcherEngine::Channel::cancelSpeech()
         done = speechd->cancel(connection) == 0;
     endCall();
     if (!done) {
-        discardPendingSigpipe();
         closeConnection(false);
     }
 }
@@ -471,6 +481,19 @@ void SpeechDispatcherEngine::Channel::reportLocked(const QString &text)
         reports.failed(text);
 }
 
+void SpeechDispatcherEngine::Channel::cancelLocked()
+{
+    queue.clear();
+    cancelWanted = true;
+    // The service takes a long text in for seconds and holds the connection
+    // meanwhile: the text is cut short, and a fresh connection cancels the rest.
+    if (busySpeaking && connection && !cut) {
+        ::shutdown(connection->socket, SHUT_RDWR);
+        cut = true;
+    }
+    changed.notify_all();
+}
+
 void SpeechDispatcherEngine::Channel::report(const QString &text)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -486,7 +509,7 @@ void SpeechDispatcherEngine::Channel::work()
         std::lock_guard<std::mutex> lock(mutex);
         if (!ready) {
             if (cause != Cause::AlreadyReported)
-                reportLocked(QStringLiteral("Служба речи speech-dispatcher недоступна: %1.").arg(causeText(cause)));
+                reportLocked(unavailableText(cause));
             finished = true;
         }
         started = ready;
@@ -572,13 +595,9 @@ void SpeechDispatcherEngine::Channel::checkVoices()
     // most of a second to send while it answers no other client (a stop, a
     // screen reader): for it the list is not asked for.
     if (asking) {
-        char *reply = nullptr;
-        speechd->ask(query, "SET self LANGUAGE ru", &reply);
-        std::free(reply);
-        reply = nullptr;
-        speechd->ask(query, "GET OUTPUT_MODULE", &reply);
-        const QByteArray module = reply ? QByteArray(reply).split('\n').value(0).mid(4).trimmed() : QByteArray();
-        std::free(reply);
+        ask(query, "SET self LANGUAGE ru");
+        QByteArray reply;
+        const QByteArray module = ask(query, "GET OUTPUT_MODULE", &reply) == Answer::Yes ? replyValue(reply) : QByteArray();
         if (module == "espeak-ng" || module == "espeak")
             asking = false;
     }
@@ -652,14 +671,8 @@ SpeechDispatcherEngine::~SpeechDispatcherEngine()
 {
     std::unique_lock<std::mutex> lock(m_channel->mutex);
     m_channel->stopping = true;
-    m_channel->queue.clear();
-    // The program is closing: what the service still speaks for it goes too,
-    // and a long text still being handed over is cut short.
-    m_channel->cancelWanted = true;
-    if (m_channel->busySpeaking && m_channel->connection) {
-        ::shutdown(m_channel->connection->socket, SHUT_RDWR);
-        m_channel->cut = true;
-    }
+    // The program is closing: what the service still speaks for it goes too.
+    m_channel->cancelLocked();
     // The list of voices is not waited for.
     if (m_channel->voiceQuery)
         ::shutdown(m_channel->voiceQuery->socket, SHUT_RDWR);
@@ -709,13 +722,5 @@ void SpeechDispatcherEngine::speak(const QString &text)
 void SpeechDispatcherEngine::stop()
 {
     std::lock_guard<std::mutex> lock(m_channel->mutex);
-    m_channel->queue.clear();
-    m_channel->cancelWanted = true;
-    // The service takes a long text in for seconds and holds the connection
-    // meanwhile: the text is cut short, and a fresh connection cancels the rest.
-    if (m_channel->busySpeaking && m_channel->connection && !m_channel->cut) {
-        ::shutdown(m_channel->connection->socket, SHUT_RDWR);
-        m_channel->cut = true;
-    }
-    m_channel->changed.notify_all();
+    m_channel->cancelLocked();
 }
