@@ -14,11 +14,19 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <csignal>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace Bench {
@@ -48,6 +56,39 @@ QString verse(int lines)
     return out.join(QLatin1Char('\n'));
 }
 
+StallWatch::StallWatch(int intervalMs, Qt::TimerType type)
+{
+    m_timer.setTimerType(type);
+    m_timer.setInterval(intervalMs);
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { tick(); });
+    m_clock.start();
+    m_last = m_clock.nsecsElapsed();
+    m_timer.start();
+}
+
+double StallWatch::longestSeconds()
+{
+    tick();
+    return double(m_longest) / 1e9;
+}
+
+void StallWatch::tick()
+{
+    const qint64 now = m_clock.nsecsElapsed();
+    m_longest = std::max(m_longest, now - m_last);
+    m_last = now;
+}
+
+QString oneStanza(int lines)
+{
+    QStringList text = verse(lines + lines / 4).split(QLatin1Char('\n'));
+    // A line without a letter would end a stanza.
+    text.removeIf([](const QString &line) { return std::none_of(line.begin(), line.end(), [](QChar ch) { return ch.isLetter(); }); });
+    while (text.size() < lines)
+        text += text.mid(0, lines - text.size());
+    return text.mid(0, lines).join(QLatin1Char('\n'));
+}
+
 double medianSeconds(int runs, const std::function<void()> &prepare,
                      const std::function<void()> &measured)
 {
@@ -63,8 +104,7 @@ double medianSeconds(int runs, const std::function<void()> &prepare,
         QCoreApplication::processEvents();
         times.push_back(double(timer.nsecsElapsed()) / 1e9);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(std::move(times));
 }
 
 double loadFloorSeconds(TForm1 &form, const QString &text, int runs)
@@ -113,6 +153,70 @@ void printGoal(const char *what, double value, double goal, Better better)
     std::printf("goal  %s: %.3g (%s %.3g) %s\n", what, value,
                 better == Better::Lower ? "<=" : ">=", goal, met ? "met" : "MISSED");
     std::fflush(stdout);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+namespace {
+
+QString speechServiceDir()
+{
+    return qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/speech-dispatcher");
+}
+
+bool processGone(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    return !status.open(QIODevice::ReadOnly) || status.readAll().contains("State:\tZ");
+}
+
+} // namespace
+
+QString speechSocketPath()
+{
+    return speechServiceDir() + QStringLiteral("/speechd.sock");
+}
+
+bool speechServiceAnswers()
+{
+    const QByteArray path = QFile::encodeName(speechSocketPath());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+    const bool answered = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return answered;
+}
+
+int speechServicePid()
+{
+    QFile file(speechServiceDir() + QStringLiteral("/pid/speech-dispatcher.pid"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const pid_t pid = file.readAll().trimmed().toInt();
+    return pid > 0 && !processGone(pid) ? pid : 0;
+}
+
+void stopSpeechService()
+{
+    const pid_t pid = speechServicePid();
+    if (!pid)
+        return;
+    // The service can hang on SIGTERM while it speaks.
+    ::kill(pid, SIGTERM);
+    QDeadlineTimer deadline(2000);
+    while (!processGone(pid) && !deadline.hasExpired())
+        QThread::msleep(10);
+    ::kill(pid, SIGKILL);
+    while (!processGone(pid))
+        QThread::msleep(10);
 }
 
 } // namespace Bench

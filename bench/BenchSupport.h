@@ -2,10 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class TForm1;
 
@@ -17,6 +20,11 @@ void silenceSpeechAndBoxes();
 
 // «Евгений Онегин» repeated (and cut) to the given number of lines.
 QString verse(int lines);
+// The same without its blank lines and lines of dots: one stanza of the given lines.
+QString oneStanza(int lines);
+
+// The middle value (of an even number, the upper of the two middle ones).
+double median(std::vector<double> values);
 
 // The median wall time of runs, in seconds. prepare runs untimed before each.
 double medianSeconds(int runs, const std::function<void()> &prepare,
@@ -42,5 +50,30 @@ int intArgument(const QStringList &arguments, const QString &name);
 // test: a missed goal is printed plainly and fails nothing.
 enum class Better { Lower, Higher };
 void printGoal(const char *what, double value, double goal, Better better = Better::Lower);
+
+// The longest time the window's thread went without serving a timer that
+// ticks every intervalMs, from its making to longestSeconds().
+class StallWatch final
+{
+public:
+    explicit StallWatch(int intervalMs, Qt::TimerType type = Qt::CoarseTimer);
+    double longestSeconds();
+
+private:
+    void tick();
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// The private desktop's speech service (scripts/with-desktop.sh): its socket,
+// whether it answers there, its process (0 for none), and stopping it as it
+// stops 5 s after its last client, killing it if it hangs on SIGTERM.
+QString speechSocketPath();
+bool speechServiceAnswers();
+int speechServicePid();
+void stopSpeechService();
 
 } // namespace Bench

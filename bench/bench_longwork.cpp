@@ -31,21 +31,11 @@ struct Stretch
 Stretch watch(const std::function<void()> &operation)
 {
     QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    ticker.start(10);
     clock.start();
+    Bench::StallWatch stalls(10, Qt::PreciseTimer);
     operation();
-    const qint64 end = clock.nsecsElapsed();
-    longest = std::max(longest, end - last);
-    return {double(end) / 1e9, double(longest) / 1e6};
+    const double longest = stalls.longestSeconds();
+    return {double(clock.nsecsElapsed()) / 1e9, longest * 1e3};
 }
 
 } // namespace

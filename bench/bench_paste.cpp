@@ -41,38 +41,6 @@ double residentMiB()
     return fields.size() > 1 ? double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1 << 20) : 0;
 }
 
-// The longest time the window's thread went without serving a timer.
-class StallWatch final
-{
-public:
-    StallWatch()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { tick(); });
-        m_clock.start();
-        m_last = m_clock.nsecsElapsed();
-        m_timer.start();
-    }
-    double longestSeconds()
-    {
-        tick();
-        return double(m_longest) / 1e9;
-    }
-
-private:
-    void tick()
-    {
-        const qint64 now = m_clock.nsecsElapsed();
-        m_longest = std::max(m_longest, now - m_last);
-        m_last = now;
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
-
 struct Figures
 {
     double seconds = 0;
@@ -96,7 +64,7 @@ int pasteCase()
     const double idle = residentMiB();
 
     Figures figures;
-    StallWatch watch;
+    Bench::StallWatch watch(5);
     QElapsedTimer timer;
     timer.start();
     form.N4->trigger();
@@ -122,7 +90,7 @@ int managerCase(int lines)
     const double idle = residentMiB();
 
     Figures figures;
-    StallWatch watch;
+    Bench::StallWatch watch(5);
     QElapsedTimer timer;
     timer.start();
     QProcess manager;
@@ -186,8 +154,7 @@ bool runCase(const QStringList &arguments, Figures &figures)
         std::vector<double> values;
         for (const Figures &run : runs)
             values.push_back(run.*figure);
-        std::sort(values.begin(), values.end());
-        return values[1];
+        return Bench::median(std::move(values));
     };
     figures = {median(&Figures::seconds), median(&Figures::memoryMiB), median(&Figures::stallSeconds),
                median(&Figures::floorSeconds)};
@@ -231,19 +198,18 @@ int main(int argc, char *argv[])
 
     struct Case
     {
-        const char *name;
         QString target;
         QByteArray content;
     };
     const QString plain = QStringLiteral("UTF8_STRING");
     const QString html = QStringLiteral("text/html");
     const std::vector<std::pair<const char *, std::function<Case()>>> cases{
-        {"plain 100k", [&] { return Case{"plain 100k", plain, Bench::verse(100000).toUtf8()}; }},
-        {"html 100k", [&] { return Case{"html 100k", html, paragraphs(Bench::verse(100000), false)}; }},
-        {"plain, imported size", [&] { return Case{"", plain, Bench::verse(imported).toUtf8()}; }},
-        {"html bold, imported", [&] { return Case{"", html, paragraphs(Bench::verse(imported), true)}; }},
-        {"plain 50MB", [&] { return Case{"plain 50MB", plain, Bench::verse(big).toUtf8()}; }},
-        {"html 50MB", [&] { return Case{"html 50MB", html, paragraphs(Bench::verse(big), true)}; }},
+        {"plain 100k", [&] { return Case{plain, Bench::verse(100000).toUtf8()}; }},
+        {"html 100k", [&] { return Case{html, paragraphs(Bench::verse(100000), false)}; }},
+        {"plain, imported size", [&] { return Case{plain, Bench::verse(imported).toUtf8()}; }},
+        {"html bold, imported", [&] { return Case{html, paragraphs(Bench::verse(imported), true)}; }},
+        {"plain 50MB", [&] { return Case{plain, Bench::verse(big).toUtf8()}; }},
+        {"html 50MB", [&] { return Case{html, paragraphs(Bench::verse(big), true)}; }},
     };
 
     std::printf("%-22s %10s %10s %12s %10s\n", "case", "MB", "paste s", "memory MiB", "stall s");

@@ -343,15 +343,11 @@ void measureSpeed(const QString &onegin)
 
     // Without blank lines the whole input is one stanza, which is decided as a
     // whole: memory grows with it (a figure, not a goal).
-    QStringList verse;
-    for (const QString &line : splitLines(Bench::verse(120000)))
-        if (std::any_of(line.begin(), line.end(), [](QChar c) { return c.isLetter(); }))
-            verse += line;
     const QString stanzaPath = dir.filePath(QStringLiteral("stanza.txt"));
     QFile stanzaFile(stanzaPath);
     if (!stanzaFile.open(QIODevice::WriteOnly))
         std::exit(1);
-    stanzaFile.write(verse.mid(0, 100000).join(QLatin1Char('\n')).toUtf8());
+    stanzaFile.write(Bench::oneStanza(100000).toUtf8());
     stanzaFile.close();
     const double stanzaTime = runScanner({QStringLiteral("--json"), stanzaPath});
     std::printf("ladomer-scan --json on one stanza of 100,000 lines: %.2f s, peak %.1f MiB\n", stanzaTime,

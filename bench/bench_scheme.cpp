@@ -62,17 +62,6 @@ TurnOn schemeOn(TForm1 &form)
     return result;
 }
 
-// «Евгений Онегин» without its blank lines: one stanza of the given lines.
-QString oneStanza(int lines)
-{
-    QStringList verse = Bench::verse(lines + lines / 4).split(QLatin1Char('\n'));
-    // A line without a letter would end a stanza.
-    verse.removeIf([](const QString &line) { return std::none_of(line.begin(), line.end(), [](QChar ch) { return ch.isLetter(); }); });
-    while (verse.size() < lines)
-        verse += verse.mid(0, lines - verse.size());
-    return verse.mid(0, lines).join(QLatin1Char('\n'));
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -96,7 +85,7 @@ int main(int argc, char *argv[])
         TForm1 form;
         form.show();
         QApplication::processEvents();
-        const QString text = c.stanzas ? Bench::verse(lines) : oneStanza(lines);
+        const QString text = c.stanzas ? Bench::verse(lines) : Bench::oneStanza(lines);
 
         const double pass = Bench::medianSeconds(
             3, [&] { form.RichEdit1->setPlainText(text); }, [&] { form.N5->trigger(); });

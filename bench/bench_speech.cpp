@@ -36,55 +36,6 @@
 
 namespace {
 
-QString serviceDir()
-{
-    return qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/speech-dispatcher");
-}
-
-QString socketPath()
-{
-    return serviceDir() + QStringLiteral("/speechd.sock");
-}
-
-bool serviceAnswers()
-{
-    const QByteArray path = QFile::encodeName(socketPath());
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
-    const bool answered = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    ::close(fd);
-    return answered;
-}
-
-bool processGone(pid_t pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    return !status.open(QIODevice::ReadOnly) || status.readAll().contains("State:\tZ");
-}
-
-// Stops the service this benchmark autospawned, found by its pid file.
-void stopAutospawnedService()
-{
-    QFile file(serviceDir() + QStringLiteral("/pid/speech-dispatcher.pid"));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const pid_t pid = file.readAll().trimmed().toInt();
-    if (pid <= 0 || processGone(pid))
-        return;
-    // The service can hang on SIGTERM while it speaks.
-    ::kill(pid, SIGTERM);
-    QDeadlineTimer deadline(2000);
-    while (!processGone(pid) && !deadline.hasExpired())
-        QThread::msleep(10);
-    ::kill(pid, SIGKILL);
-    while (!processGone(pid))
-        QThread::msleep(10);
-}
-
 void waitUntilExposed(QWidget &window)
 {
     while (!window.windowHandle() || !window.windowHandle()->isExposed())
@@ -119,11 +70,9 @@ double startUpSeconds(int runs, const std::function<void()> &prepare,
     }
     times.erase(times.begin());
     busyAfter.erase(busyAfter.begin());
-    std::sort(times.begin(), times.end());
-    std::sort(busyAfter.begin(), busyAfter.end());
     if (busy)
-        *busy = busyAfter[busyAfter.size() / 2];
-    return times[times.size() / 2];
+        *busy = Bench::median(busyAfter);
+    return Bench::median(times);
 }
 
 void fail(const char *what)
@@ -170,20 +119,20 @@ int main(int argc, char *argv[])
 
     // Autospawn: no service before each start.
     double autospawnedBusy = 0;
-    const double autospawned = startUpSeconds(runs, [] { stopAutospawnedService(); }, &autospawnedBusy);
-    stopAutospawnedService();
+    const double autospawned = startUpSeconds(runs, [] { Bench::stopSpeechService(); }, &autospawnedBusy);
+    Bench::stopSpeechService();
 
     QProcess service;
     service.start(QStringLiteral("speech-dispatcher"),
                   {QStringLiteral("--run-single"), QStringLiteral("--timeout"), QStringLiteral("0"),
                    QStringLiteral("--communication-method"), QStringLiteral("unix_socket"),
-                   QStringLiteral("--socket-path"), socketPath()});
+                   QStringLiteral("--socket-path"), Bench::speechSocketPath()});
     if (!service.waitForStarted())
         fail("speech-dispatcher did not start");
     QDeadlineTimer ready(10000);
-    while (!serviceAnswers() && !ready.hasExpired())
+    while (!Bench::speechServiceAnswers() && !ready.hasExpired())
         QThread::msleep(10);
-    if (!serviceAnswers())
+    if (!Bench::speechServiceAnswers())
         fail("speech-dispatcher does not answer on its socket");
     double runningBusy = 0;
     const double running = startUpSeconds(runs, [] {}, &runningBusy);

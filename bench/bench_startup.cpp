@@ -17,8 +17,8 @@
 // that is.
 #include "BenchSupport.h"
 
-#include <QFile>
 #include <QString>
+#include <QThread>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -170,81 +170,20 @@ double startOnce(MapWatch &watch, const std::vector<std::string> &command, const
     return seconds;
 }
 
-QString serviceDir()
-{
-    return qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/speech-dispatcher");
-}
-
-bool processGone(pid_t pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    return !status.open(QIODevice::ReadOnly) || status.readAll().contains("State:\tZ");
-}
-
-pid_t servicePid()
-{
-    QFile file(serviceDir() + QStringLiteral("/pid/speech-dispatcher.pid"));
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const pid_t pid = file.readAll().trimmed().toInt();
-    return pid > 0 && !processGone(pid) ? pid : 0;
-}
-
-bool serviceAnswers()
-{
-    const QByteArray path = QFile::encodeName(serviceDir() + QStringLiteral("/speechd.sock"));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
-    const bool answered = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    ::close(fd);
-    return answered;
-}
-
-void sleepMs(int ms)
-{
-    const timespec pause{0, ms * 1000000L};
-    nanosleep(&pause, nullptr);
-}
-
 // The service as a user's desktop has it after an earlier client: running.
 void startService()
 {
-    if (servicePid() && serviceAnswers())
+    if (Bench::speechServicePid() && Bench::speechServiceAnswers())
         return;
     // Says it failed when a service is starting already; the socket tells.
     const int spawned = std::system("speech-dispatcher --spawn >/dev/null 2>&1");
     Q_UNUSED(spawned);
-    for (int i = 0; i < 500 && !serviceAnswers(); ++i)
-        sleepMs(10);
-    if (!serviceAnswers()) {
+    for (int i = 0; i < 500 && !Bench::speechServiceAnswers(); ++i)
+        QThread::msleep(10);
+    if (!Bench::speechServiceAnswers()) {
         std::fprintf(stderr, "bench_startup: the speech service does not answer\n");
         std::exit(2);
     }
-}
-
-// The service as it is 5 s after its last client left: gone.
-void stopService()
-{
-    const pid_t pid = servicePid();
-    if (!pid)
-        return;
-    // The service can hang on SIGTERM while it speaks.
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 200 && !processGone(pid); ++i)
-        sleepMs(10);
-    kill(pid, SIGKILL);
-    while (!processGone(pid))
-        sleepMs(10);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace
@@ -281,7 +220,7 @@ int main(int argc, char *argv[])
         {"bare window", {LADOMER_BARE_WINDOW}, [] {}, {}},
         {"  the same with one line of text", {LADOMER_BARE_WINDOW, "--text"}, [] {}, {}},
         {"Ладомер, speech service running", {LADOMER_BINARY}, startService, {}},
-        {"Ладомер, speech service stopped", {LADOMER_BINARY}, stopService, {}},
+        {"Ладомер, speech service stopped", {LADOMER_BINARY}, Bench::stopSpeechService, {}},
         {"Ладомер without speech", {LADOMER_BINARY}, [] {}, withoutSpeech},
     };
 
@@ -298,22 +237,22 @@ int main(int argc, char *argv[])
             times[i].push_back(startOnce(watch, starts[i].command, starts[i].environment));
         }
     }
-    stopService();
+    Bench::stopSpeechService();
 
     std::printf("start-up to the window mapped, median of %d runs each\n", runs);
     for (size_t i = 0; i < starts.size(); ++i) {
         // Padded by characters, not bytes: the names are UTF-8.
         const QString name = QString::fromUtf8(starts[i].name).leftJustified(34);
         std::printf("  %s %8.1f ms  (fastest %.1f ms)\n", name.toUtf8().constData(),
-                    median(times[i]) * 1e3, *std::min_element(times[i].begin(), times[i].end()) * 1e3);
+                    Bench::median(times[i]) * 1e3, *std::min_element(times[i].begin(), times[i].end()) * 1e3);
     }
-    const double bare = median(times[0]);
-    Bench::printGoal("start-up, speech service running: Ладомер / bare window", median(times[2]) / bare, 1.3);
-    Bench::printGoal("start-up, speech service stopped: Ладомер / bare window", median(times[3]) / bare, 1.3);
+    const double bare = Bench::median(times[0]);
+    Bench::printGoal("start-up, speech service running: Ладомер / bare window", Bench::median(times[2]) / bare, 1.3);
+    Bench::printGoal("start-up, speech service stopped: Ладомер / bare window", Bench::median(times[3]) / bare, 1.3);
     std::printf("  Ладомер, service stopped / the bare window with one line of text: %.2f\n",
-                median(times[3]) / median(times[1]));
+                Bench::median(times[3]) / Bench::median(times[1]));
     std::printf("  what speech adds: service running %+.1f ms, service stopped %+.1f ms\n",
-                (median(times[2]) - median(times[4])) * 1e3, (median(times[3]) - median(times[4])) * 1e3);
+                (Bench::median(times[2]) - Bench::median(times[4])) * 1e3, (Bench::median(times[3]) - Bench::median(times[4])) * 1e3);
     std::remove(fakeLibrary.c_str());
     rmdir(noSpeech);
     return 0;
