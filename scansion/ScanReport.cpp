@@ -236,9 +236,7 @@ QString reportText(const QByteArray &utf8, ReportFormat format, const QString &f
             start = end + 1;
         }
     };
-    QStringDecoder whole(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = whole.decode(rest);
-    if (whole.hasError()) {
+    if (!rest.isValidUtf8()) {
         QString message;
         eachLine([&message](int number, QByteArrayView line) {
             QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -205,7 +205,7 @@ constexpr std::pair<std::u16string_view, std::u16string_view> spellings[] = {
 
 // The dictionary's stresses of a spelling of the word, as candidates; true
 // where the dictionary itself (not espeak-ng) gives one.
-bool lookUp(Word &word, const QString &spelling, const StressDictionary &dictionary,
+bool lookUp(Word &word, QStringView spelling, const StressDictionary &dictionary,
             std::vector<TableStress> &found)
 {
     bool known = false;
@@ -221,6 +221,14 @@ bool lookUp(Word &word, const QString &spelling, const StressDictionary &diction
     return known;
 }
 
+int vowelsIn(QStringView text)
+{
+    int vowels = 0;
+    for (const QChar c : text)
+        vowels += isVowel(c.unicode()) ? 1 : 0;
+    return vowels;
+}
+
 // A reflexive form the dictionary lacks (пугается, поклялися) read as the
 // form without its -ся/-сь (пугает), or with the other of the two
 // (поклялись): the stress stays where it is.
@@ -230,12 +238,9 @@ bool lookUpReflexive(Word &word, const StressDictionary &dictionary, std::vector
     if (key.size() < 4 || !(key.endsWith(u"ся") || key.endsWith(u"сь")))
         return false;
     const QStringView stem = key.chopped(2);
-    bool stemHasVowel = false;
-    for (const QChar c : stem)
-        stemHasVowel = stemHasVowel || isVowel(c.unicode());
-    if (!stemHasVowel)
+    if (vowelsIn(stem) == 0)
         return false;
-    if (lookUp(word, stem.toString(), dictionary, found))
+    if (lookUp(word, stem, dictionary, found))
         return true;
     return lookUp(word, stem.toString() + (key.endsWith(u"ся") ? QStringLiteral("сь") : QStringLiteral("ся")), dictionary, found);
 }
@@ -245,14 +250,6 @@ bool lookUpReflexive(Word &word, const StressDictionary &dictionary, std::vector
 constexpr std::pair<std::u16string_view, std::u16string_view> shortForms[] = {
     {u"ен", u"ный"}, {u"ы", u"ый"}, {u"а", u"ый"}, {u"о", u"ый"}, {u"н", u"нный"},
 };
-
-int vowelsIn(QStringView text)
-{
-    int vowels = 0;
-    for (const QChar c : text)
-        vowels += isVowel(c.unicode()) ? 1 : 0;
-    return vowels;
-}
 
 // A short form the dictionary lacks, read as its full form where that is
 // stressed on a stem of two vowels or more: such a stem keeps its stress
