@@ -5,8 +5,8 @@
 #include "app/Layout.h"
 #include "pane/ErrorReport.h"
 #include "pane/Pane.h"
-#include "scansion/SchemeController.h"
-#include "scansion/SchemePane.h"
+#include "scheme/SchemeController.h"
+#include "scheme/SchemePane.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include "pane/Pane.h"
 #include "counting/LiveCount.h"
 #include "scansion/ScanCache.h"
-#include "scansion/SchemeController.h"
+#include "scheme/SchemeController.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -112,20 +112,20 @@ public:
     void zoomOut();
     void resetZoom();
     void zoomPanes(int steps);
-    // Counting and the shared scroll bar (counting/Form1Counting.cpp).
+    // Counting and the shared scroll bar (app/Form1Counting.cpp).
     void N5Click();
     void Button1Click();
     void ScrollBar1Scroll(QAbstractSlider::SliderAction scrollCode, int scrollPos);
     // The panes the shared scroll bar keeps in step, in their order: the first
     // pair, then the second in two-window mode.
     std::vector<Pane *> takingPartPanes() const;
-    // Speech (speech/Form1Speech.cpp).
+    // Speech (app/Form1Speech.cpp).
     void N9Click();
     void N15Click();
     void N10Click();
     void N81Click();
     void StopReadingClick();
-    // The live scheme and the poet's stress (scansion/Form1Scansion.cpp).
+    // The live scheme and the poet's stress (app/Form1Scheme.cpp).
     void N31Click();
     void N32Click();
     void N33Click();
@@ -150,7 +150,7 @@ private:
     // without a resize (app/Form1Layout.cpp).
     void watchFrameChanges();
     // The shared scroll bar's wiring and the panes' following of each other
-    // (counting/Form1Counting.cpp).
+    // (app/Form1Counting.cpp).
     void connectScrolling();
     void paneScrolled(Pane *source);
     // Runs work that may take long in parts (each call does the next part until
@@ -161,14 +161,14 @@ private:
                     const std::function<int()> &percent);
     void setOuterSize(QSize outer);
     void applyOuterMinimumSize();
-    // Start-up steps of the speech subsystem (speech/Form1Speech.cpp).
+    // Start-up steps of the speech subsystem (app/Form1Speech.cpp).
     void startSpeech();
     void stopSpeech();
     // The engine was made but could not reach its service.
     void speechStartFailed();
     void showSpeechMissing();
     void loadPraiseList();
-    // The live scheme's parts of the window (scansion/Form1Scansion.cpp; its
+    // The live scheme's parts of the window (app/Form1Scheme.cpp; its
     // layout in app/Form1Layout.cpp, its live counts in app/Unit1.cpp).
     void createScheme();
     void createLiveCounts();

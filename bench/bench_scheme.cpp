@@ -7,7 +7,7 @@
 
 #include "pane/Pane.h"
 #include "app/Unit1.h"
-#include "scansion/SchemeController.h"
+#include "scheme/SchemeController.h"
 
 #include <QAction>
 #include <QApplication>

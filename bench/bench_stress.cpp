@@ -6,9 +6,9 @@
 #include "BenchSupport.h"
 
 #include "counting/Syllables.h"
-#include "scansion/EspeakStress.h"
-#include "scansion/StressDictionary.h"
-#include "scansion/Words.h"
+#include "scansion/stress/EspeakStress.h"
+#include "scansion/stress/StressDictionary.h"
+#include "scansion/stress/Words.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

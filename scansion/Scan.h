@@ -3,7 +3,7 @@
 #pragma once
 
 #include "scansion/Rhyme.h"
-#include "scansion/Words.h"
+#include "scansion/stress/Words.h"
 
 #include <QString>
 #include <QStringView>

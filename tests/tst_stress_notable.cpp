@@ -3,7 +3,7 @@
 // The engine with its stress table missing or damaged (LADOMER_STRESS_TABLE
 // names the file): a clear message, no stress, the words and counts unchanged.
 #include "counting/Syllables.h"
-#include "scansion/Words.h"
+#include "scansion/stress/Words.h"
 
 #include <QTest>
 

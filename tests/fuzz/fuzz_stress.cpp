@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The words of one line and their stress: any text, valid UTF-16 or not.
-#include "scansion/Words.h"
+#include "scansion/stress/Words.h"
 
 #include <QString>
 

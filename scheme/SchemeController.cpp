@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "scansion/SchemeController.h"
+#include "scheme/SchemeController.h"
 
 #include "pane/Pane.h"
 #include "scansion/ScanCache.h"
-#include "scansion/SchemePane.h"
+#include "scheme/SchemePane.h"
 #include "scansion/Verdict.h"
 
 #include <QEvent>

@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "scansion/Words.h"
+#include "scansion/stress/Words.h"
 
-#include "scansion/EspeakStress.h"
-#include "scansion/StressDictionary.h"
+#include "scansion/stress/EspeakStress.h"
+#include "scansion/stress/StressDictionary.h"
 
 #include <QString>
 

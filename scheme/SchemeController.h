@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "scansion/LiveScheme.h"
+#include "scheme/LiveScheme.h"
 
 #include <QElapsedTimer>
 #include <QFutureWatcher>

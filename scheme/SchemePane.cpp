@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "scansion/SchemePane.h"
+#include "scheme/SchemePane.h"
 
 #include "pane/Pane.h"
-#include "scansion/LiveScheme.h"
+#include "scheme/LiveScheme.h"
 #include "scansion/Verdict.h"
 
 #include <QCoreApplication>

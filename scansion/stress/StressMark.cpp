@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "scansion/StressMark.h"
+#include "scansion/stress/StressMark.h"
 
 #include <QString>
 

@@ -5,9 +5,9 @@
 #include "pane/ErrorReport.h"
 #include "pane/Pane.h"
 #include "scansion/ScanCache.h"
-#include "scansion/SchemeController.h"
-#include "scansion/SchemePane.h"
-#include "scansion/StressMark.h"
+#include "scheme/SchemeController.h"
+#include "scheme/SchemePane.h"
+#include "scansion/stress/StressMark.h"
 
 #include <QMenu>
 #include <QPushButton>

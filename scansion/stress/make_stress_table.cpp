@@ -1,15 +1,15 @@
 // SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Compiles festvox-ru's stress dictionary into the program's stress table
-// (scansion/StressTableFormat.h), at build time:
+// (scansion/stress/StressTableFormat.h), at build time:
 //   make_stress_table DICTIONARY.scm OUTPUT [--espeak]
 // The dictionary's lines read ("абажура" n (3)): a word form, a part of speech
 // and the 1-based number of its stressed vowel (0 for an unstressed clitic).
 // With --espeak, every word is also read by espeak-ng's Russian rules, and a
 // stress they give that the dictionary lacks is kept as a rule variant.
 
-#include "scansion/EspeakPhonemes.h"
-#include "scansion/StressTableFormat.h"
+#include "scansion/stress/EspeakPhonemes.h"
+#include "scansion/stress/StressTableFormat.h"
 
 #include <espeak-ng/speak_lib.h>
 
@@ -145,7 +145,7 @@ struct EndingVotes
 };
 
 // Where the words of each ending are stressed, as the table's second section
-// keeps it (scansion/StressTableFormat.h). rules holds espeak-ng's reading of
+// keeps it (scansion/stress/StressTableFormat.h). rules holds espeak-ng's reading of
 // each word (-1 where it has none).
 std::map<Key, std::vector<std::uint8_t>> endings(const std::map<Key, std::vector<std::uint8_t>> &words,
                                                  const std::map<Key, int> &rules)

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "scansion/LiveScheme.h"
+#include "scheme/LiveScheme.h"
 
 #include "scansion/Metre.h"
 #include "scansion/Parallel.h"

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "scansion/StressDictionary.h"
+#include "scansion/stress/StressDictionary.h"
 
-#include "scansion/StressTableFormat.h"
+#include "scansion/stress/StressTableFormat.h"
 
 #include <QFile>
 #include <QResource>

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "scansion/EspeakStress.h"
+#include "scansion/stress/EspeakStress.h"
 
-#include "scansion/EspeakPhonemes.h"
+#include "scansion/stress/EspeakPhonemes.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -19,7 +19,7 @@ struct TableStress
 };
 
 // The stress dictionary compiled from festvox-ru at build time
-// (scansion/StressTableFormat.h). Immutable once loaded, so lookups need no lock.
+// (scansion/stress/StressTableFormat.h). Immutable once loaded, so lookups need no lock.
 class StressDictionary final
 {
 public:
@@ -53,7 +53,7 @@ public:
     EndingGuess guessByEnding(QStringView key) const;
 
 private:
-    // One front-coded section of the table (scansion/StressTableFormat.h).
+    // One front-coded section of the table (scansion/stress/StressTableFormat.h).
     struct Section
     {
         const std::uint8_t *blockOffsets = nullptr;
