@@ -49,7 +49,8 @@ def check() -> list:
                 if not match:
                     continue
                 quote, header = match.groups()
-                where = f"{rel}:{number}: #include {quote}{header}{">" if quote == "<" else quote}"
+                close = ">" if quote == "<" else '"'
+                where = f"{rel}:{number}: #include {quote}{header}{close}"
                 if quote == '"':
                     top = header.split("/", 1)[0]
                     if top in ALLOWED and top not in allowed:
