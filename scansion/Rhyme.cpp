@@ -307,6 +307,16 @@ bool rhymes(const RhymeKey &a, const RhymeKey &b, double tolerance)
     return rhymeDistance(a, b) <= tolerance;
 }
 
+RhymeMatch compareRhymes(const RhymeKey &a, const RhymeKey &b)
+{
+    const double distance = rhymeDistance(a, b);
+    if (distance <= 0)
+        return {RhymeDegree::Exact, distance};
+    if (distance <= defaultRhymeTolerance())
+        return {RhymeDegree::Approximate, distance};
+    return {RhymeDegree::None, distance};
+}
+
 QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance, bool severalThreads)
 {
     // Rhymes answer each other within a few lines; looking no further keeps a

@@ -38,6 +38,17 @@ double defaultRhymeTolerance();
 
 bool rhymes(const RhymeKey &a, const RhymeKey &b, double tolerance = defaultRhymeTolerance());
 
+// How a reader hears two rhyming parts: the same sound, a near one, or none.
+enum class RhymeDegree { None, Approximate, Exact };
+
+struct RhymeMatch
+{
+    RhymeDegree degree = RhymeDegree::None;
+    double distance = 0; // ranks approximate rhymes: the smaller, the nearer
+};
+
+RhymeMatch compareRhymes(const RhymeKey &a, const RhymeKey &b);
+
 // How far a stanza's lines may stand apart and still rhyme.
 constexpr int rhymeReach = 12;
 

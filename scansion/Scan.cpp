@@ -346,4 +346,16 @@ TextScan scanText(QStringView text)
     return summarise(std::move(stanzas));
 }
 
+void holdToFeet(StanzaScan &stanza, int feet)
+{
+    if (feet <= 0)
+        return;
+    for (LineVerdict &line : stanza.lines) {
+        if (line.feet > 0 && line.feet != feet) {
+            line.fits = false;
+            line.expectedFeet = feet;
+        }
+    }
+}
+
 } // namespace scansion

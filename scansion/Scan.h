@@ -51,6 +51,7 @@ struct LineVerdict
     bool fits = true;           // the line keeps the stanza's metre
     std::vector<int> off;       // syllables that break it
     int feet = 0;               // feet of this line in the stanza's metre (0 where none)
+    int expectedFeet = 0;       // the feet the stanza holds the line to where they differ, else 0
     QChar rhyme = QLatin1Char('-');
     Clausula clausula = Clausula::None;
     std::vector<ResolvedWord> words;
@@ -84,6 +85,10 @@ StanzaScan scanStanza(const std::vector<const LineScan *> &lines, int firstLine,
 // parts at once, to the same verdict.
 StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLine, Metre metre,
                         bool severalThreads = false);
+
+// Holds a stanza's lines to a number of feet: a line of verse with other feet
+// is off the metre, with expectedFeet saying what it should have.
+void holdToFeet(StanzaScan &stanza, int feet);
 
 // The rhyming part of a line as its stanza read it.
 RhymeKey lineRhyme(const LineScan &line, const LineVerdict &verdict);
