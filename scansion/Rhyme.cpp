@@ -13,6 +13,7 @@ namespace scansion {
 namespace {
 
 constexpr double never = 10.0; // no rhyme at any tolerance
+constexpr double truncation = 0.25; // an open end against the same end closed by consonants
 
 bool isVowel(QChar c)
 {
@@ -172,10 +173,6 @@ RhymeKey rhymeKey(QStringView word, int vowel, QStringView after)
         }
         previous = c;
     }
-    // A doubled consonant sounds as one: тонна, масса.
-    for (int i = int(sounds.size()) - 1; i > stressedSound + 1; --i)
-        if (sounds[i] == sounds[i - 1] && !isReduced(sounds[i]))
-            sounds.remove(i, 1);
     // Voiced consonants lose their voice at the end and before a voiceless one.
     for (int i = int(sounds.size()) - 1; i > stressedSound; --i) {
         if (isReduced(sounds[i]))
@@ -183,6 +180,10 @@ RhymeKey rhymeKey(QStringView word, int vowel, QStringView after)
         if (i == sounds.size() - 1 || isVoicelessObstruent(sounds[i + 1]))
             sounds[i] = devoiced(sounds[i]);
     }
+    // A doubled consonant sounds as one: тонна, масса, французский.
+    for (int i = int(sounds.size()) - 1; i > stressedSound + 1; --i)
+        if (sounds[i].toLower() == sounds[i - 1].toLower() && !isReduced(sounds[i]))
+            sounds.remove(i - 1, 1);
     if (stressedSound < 0)
         return key;
     key.support = stressedSound > 0 ? sounds[stressedSound - 1] : QChar();
@@ -255,10 +256,18 @@ double rhymeDistance(const RhymeKey &a, const RhymeKey &b)
     }
     const QStringView ta = QStringView(a.sound).mid(1);
     const QStringView tb = QStringView(b.sound).mid(1);
-    // An open stressed end never answers a closed one (дно́ / до́м), but
-    // for a final й (стихи́ / стихи́й).
-    if (ta.isEmpty() != tb.isEmpty())
-        return (ta.isEmpty() ? tb : ta) == u"й" ? distance + 0.25 : never;
+    // An open stressed end answers a closed one for a final й (стихи́ /
+    // стихи́й), or where the same sound stands before the vowel and only
+    // consonants follow it: a truncated rhyme (мечта́ / места́х, уже́ / фуже́р),
+    // never otherwise (дно́ / до́м).
+    if (ta.isEmpty() != tb.isEmpty()) {
+        const QStringView closed = ta.isEmpty() ? tb : ta;
+        if (closed == u"й")
+            return distance + 0.25;
+        const bool consonants = std::none_of(closed.begin(), closed.end(), isReduced);
+        const double support = supportDistance(a.support, b.support);
+        return consonants && support <= 0.25 ? distance + truncation + support : never;
+    }
     if (ta.isEmpty() && tb.isEmpty()) {
         // An open stressed end rhymes by the sound before it: рука́ / река́.
         distance += supportDistance(a.support, b.support);
