@@ -14,6 +14,7 @@ namespace {
 
 constexpr double never = 10.0; // no rhyme at any tolerance
 constexpr double truncation = 0.25; // an open end against the same end closed by consonants
+constexpr double finalConsonant = 0.25; // the consonant after the last unstressed vowel
 
 bool isVowel(QChar c)
 {
@@ -226,6 +227,21 @@ double supportDistance(QChar a, QChar b)
     return 1.0;
 }
 
+// The one consonant closing a masculine end, against another of its kind:
+// сон / стариком, дух / круг.
+double masculineConsonant(QChar a, QChar b)
+{
+    const auto kind = [](QChar c) {
+        const QChar l = devoiced(c).toLower();
+        if (l == u'м' || l == u'н')
+            return 1;
+        if (l == u'к' || l == u'х')
+            return 2;
+        return 0;
+    };
+    return kind(a) != 0 && kind(a) == kind(b) ? 0.5 : never;
+}
+
 double gap(QChar c, bool atEnd)
 {
     if (isReduced(c))
@@ -292,14 +308,24 @@ double rhymeDistance(const RhymeKey &a, const RhymeKey &b)
         next = nextHeap.data();
     }
     row[0] = 0;
+    // A consonant closing an unstressed syllable at the end is heard least:
+    // it may be missing or another (за́пад / за́пах, то́нны / ваго́нном).
+    const auto closing = [](QStringView t, int at) { return at == t.size() && at >= 2 && isReduced(t[at - 2]); };
+    const auto gapAt = [&](QStringView t, int at) {
+        return closing(t, at) && !isReduced(t[at - 1]) ? finalConsonant : gap(t[at - 1], at == t.size());
+    };
     for (int j = 1; j <= m; ++j)
-        row[size_t(j)] = row[size_t(j - 1)] + gap(tb[j - 1], j == m);
+        row[size_t(j)] = row[size_t(j - 1)] + gapAt(tb, j);
     for (int i = 1; i <= n; ++i) {
-        next[0] = row[0] + gap(ta[i - 1], i == n);
+        next[0] = row[0] + gapAt(ta, i);
         for (int j = 1; j <= m; ++j) {
-            next[size_t(j)] = std::min({row[size_t(j - 1)] + substitution(ta[i - 1], tb[j - 1]),
-                                        row[size_t(j)] + gap(ta[i - 1], i == n),
-                                        next[size_t(j - 1)] + gap(tb[j - 1], j == m)});
+            double change = substitution(ta[i - 1], tb[j - 1]);
+            if (change > 0 && change < never && closing(ta, i) && closing(tb, j))
+                change = std::min(change, finalConsonant);
+            else if (change > 0 && change < never && i == n && j == m && i == 1 && j == 1)
+                change = std::min(change, masculineConsonant(ta[0], tb[0]));
+            next[size_t(j)] = std::min({row[size_t(j - 1)] + change, row[size_t(j)] + gapAt(ta, i),
+                                        next[size_t(j - 1)] + gapAt(tb, j)});
         }
         std::swap(row, next);
     }

@@ -9,6 +9,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace scansion {
 
@@ -78,36 +79,86 @@ RhymeKey lineRhyme(const LineScan &line, const LineVerdict &verdict)
 
 namespace {
 
-// Another reading of a line's last stressed word.
+// Another reading of a line's end, for its rhyme.
 struct FinalAlternative
 {
-    size_t word = 0; // index into the reading's words
+    size_t word = 0; // index into the reading's words: the word that carries the rhyme then
     int vowel = -1;
     RhymeKey key;
+    bool known = true;      // a reading the word has; another is taken only for an exact rhyme
+    size_t leaning = SIZE_MAX; // a final monosyllable that then leans on the word unstressed (где́ вы)
 };
 
-// Other readings of a line's last stressed word that its rhyme may choose
-// among. The last stress of a classical line never breaks the metre in verse:
-// where the dictionary's reading does, the word may be a homograph it keeps one
-// reading of (сло́ва / слова́), and the nearest strong place is the other.
-// Elsewhere the word's other candidates, or any vowel of a guessed word.
+QString wordsAfter(const LineWords &words, size_t word)
+{
+    QString after;
+    for (size_t k = word + 1; k < words.words.size(); ++k)
+        after += words.words[k].key;
+    return after;
+}
+
+bool markedByPoet(const Word &word)
+{
+    return !word.candidates.empty()
+           && (word.candidates.front().source == StressSource::Poet || word.candidates.front().source == StressSource::Yo);
+}
+
+// Other readings of a line's end that its rhyme may choose among. The last
+// stress of a classical line never breaks the metre in verse: where the
+// dictionary's reading does, the word may be a homograph it keeps one reading
+// of (сло́ва / слова́), and the nearest strong place is the other. Elsewhere the
+// word's other candidates, or any vowel of a guessed word. A final
+// monosyllable may lean on the stressed word before it (колбасы́ я, где́ вы), or
+// an unstressed one take the stress (пеня́ть на то́).
 std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const LineReading &reading, Metre metre)
 {
     std::vector<FinalAlternative> alternatives;
     if (reading.lastStress < 0)
         return alternatives;
+    // The last word with a vowel, when it is an unstressed monosyllable.
+    for (size_t i = reading.words.size(); i-- > 0;) {
+        const ResolvedWord &r = reading.words[i];
+        const Word &word = words.words[size_t(r.word)];
+        if (word.syllables() == 0)
+            continue;
+        if (word.syllables() == 1 && r.stress < 0 && word.firstSyllable > reading.lastStress && !word.hyphenated)
+            alternatives.push_back({i, 0, rhymeKey(word.key, 0, wordsAfter(words, size_t(r.word))), true, SIZE_MAX});
+        break;
+    }
     for (size_t i = 0; i < reading.words.size(); ++i) {
         const ResolvedWord &r = reading.words[i];
         const Word &word = words.words[size_t(r.word)];
         if (r.stress < 0 || word.firstSyllable + r.stress != reading.lastStress)
             continue;
-        if (word.syllables() < 2 || word.candidates.empty() || word.candidates.front().source == StressSource::Poet
-            || word.candidates.front().source == StressSource::Yo)
+        if (word.syllables() == 1) {
+            // The stressed word before a final monosyllable carries the rhyme.
+            if (markedByPoet(word))
+                return alternatives;
+            for (size_t k = i; k-- > 0;) {
+                const ResolvedWord &before = reading.words[k];
+                const Word &previous = words.words[size_t(before.word)];
+                if (previous.syllables() == 0)
+                    continue;
+                if (before.stress >= 0)
+                    alternatives.push_back({k, before.stress,
+                                            rhymeKey(previous.key, before.stress, wordsAfter(words, size_t(before.word))),
+                                            true, i});
+                break;
+            }
             return alternatives;
+        }
+        if (word.candidates.empty() || markedByPoet(word))
+            return alternatives;
+        const auto isCandidate = [&word](int vowel) {
+            return std::any_of(word.candidates.begin(), word.candidates.end(),
+                               [vowel](const StressCandidate &c) { return c.vowel == vowel; });
+        };
+        const bool guessed = std::all_of(word.candidates.begin(), word.candidates.end(),
+                                         [](const StressCandidate &c) { return c.source == StressSource::Rule; });
         std::vector<int> vowels;
         if (isClassical(metre)) {
             // The word's other readings on strong places (о́блака / облака́), and
-            // the nearest strong place where the metre breaks.
+            // the nearest strong place.
             for (const StressCandidate &c : word.candidates)
                 if (c.vowel != r.stress && isStrong(metre, word.firstSyllable + c.vowel)
                     && std::find(vowels.begin(), vowels.end(), c.vowel) == vowels.end())
@@ -118,23 +169,14 @@ std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const Li
                         && std::find(vowels.begin(), vowels.end(), vowel) == vowels.end())
                         vowels.push_back(vowel);
         } else {
-            // A guessed word, or a last stress that breaks dolnik or taktovik
-            // (в чужо́м кра́ю): any vowel may be the rhyme's.
-            const bool guessed = std::all_of(word.candidates.begin(), word.candidates.end(),
-                                             [](const StressCandidate &c) { return c.source == StressSource::Rule; })
-                                 || std::find(reading.off.begin(), reading.off.end(), reading.lastStress) != reading.off.end();
-            for (int vowel = 0; vowel < word.syllables(); ++vowel) {
-                const bool known = std::any_of(word.candidates.begin(), word.candidates.end(),
-                                               [vowel](const StressCandidate &c) { return c.vowel == vowel; });
-                if (vowel != r.stress && (guessed || known))
+            // A guessed word may take its rhyme on any vowel, a known one on its own readings.
+            for (int vowel = 0; vowel < word.syllables(); ++vowel)
+                if (vowel != r.stress && (guessed || isCandidate(vowel)))
                     vowels.push_back(vowel);
-            }
         }
-        QString after;
-        for (size_t k = size_t(r.word) + 1; k < words.words.size(); ++k)
-            after += words.words[k].key;
+        const QString after = wordsAfter(words, size_t(r.word));
         for (const int vowel : vowels)
-            alternatives.push_back({i, vowel, rhymeKey(word.key, vowel, after)});
+            alternatives.push_back({i, vowel, rhymeKey(word.key, vowel, after), guessed || isCandidate(vowel), SIZE_MAX});
         return alternatives;
     }
     return alternatives;
@@ -144,17 +186,33 @@ void takeAlternative(LineReading &reading, const LineWords &words, const FinalAl
 {
     ResolvedWord &r = reading.words[alternative.word];
     const int first = words.words[size_t(r.word)].firstSyllable;
-    const int old = first + r.stress;
     const int now = first + alternative.vowel;
+    if (alternative.leaning != SIZE_MAX) {
+        // The final monosyllable gives up its stress to the word before it.
+        ResolvedWord &leaning = reading.words[alternative.leaning];
+        const int old = words.words[size_t(leaning.word)].firstSyllable + leaning.stress;
+        leaning.stress = -1;
+        leaning.source = StressSource::Metre;
+        reading.off.erase(std::remove(reading.off.begin(), reading.off.end(), old), reading.off.end());
+        reading.stress.erase(std::remove(reading.stress.begin(), reading.stress.end(), old), reading.stress.end());
+        reading.pattern[old] = QLatin1Char('-');
+    } else if (r.stress < 0) {
+        // An unstressed final monosyllable takes the stress.
+        reading.stress.push_back(now);
+        reading.pattern[now] = QLatin1Char('/');
+        r.source = StressSource::Metre;
+    } else if (r.stress != alternative.vowel) {
+        const int old = first + r.stress;
+        reading.off.erase(std::remove(reading.off.begin(), reading.off.end(), old), reading.off.end());
+        std::replace(reading.stress.begin(), reading.stress.end(), old, now);
+        reading.pattern[old] = QLatin1Char('-');
+        reading.pattern[now] = QLatin1Char('/');
+        r.source = StressSource::Metre;
+    }
     r.stress = alternative.vowel;
-    r.source = StressSource::Metre;
-    reading.off.erase(std::remove(reading.off.begin(), reading.off.end(), old), reading.off.end());
-    std::replace(reading.stress.begin(), reading.stress.end(), old, now);
     std::sort(reading.stress.begin(), reading.stress.end());
-    reading.pattern[old] = QLatin1Char('-');
-    reading.pattern[now] = QLatin1Char('/');
     reading.lastStress = reading.stress.back();
-    if (isStrong(metre, now))
+    if (isStrong(metre, reading.lastStress))
         reading.feet = classicalFeet(metre, reading.lastStress);
 }
 
@@ -211,13 +269,17 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
         for (size_t j = from; j < to && !rhymed; ++j)
             rhymed = j != i && rhymes(keys[i], keys[j]);
         const FinalAlternative *taken = nullptr;
+        // A reading the word does not have is taken only for an exact rhyme.
+        const auto answers = [](const FinalAlternative &mine, const RhymeKey &theirs) {
+            return mine.known ? rhymes(mine.key, theirs) : rhymeDistance(mine.key, theirs) <= 0;
+        };
         for (size_t j = from; j < to && !rhymed && !taken; ++j) {
             if (j == i)
                 continue;
             for (const FinalAlternative &mine : alternatives[i]) {
-                bool match = rhymes(mine.key, keys[j]);
+                bool match = answers(mine, keys[j]);
                 for (const FinalAlternative &theirs : alternatives[j])
-                    match = match || rhymes(mine.key, theirs.key);
+                    match = match || (theirs.known && answers(mine, theirs.key));
                 if (match) {
                     taken = &mine;
                     break;
