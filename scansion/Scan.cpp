@@ -115,15 +115,18 @@ std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const Li
     std::vector<FinalAlternative> alternatives;
     if (reading.lastStress < 0)
         return alternatives;
-    // The last word with a vowel, when it is an unstressed monosyllable.
-    for (size_t i = reading.words.size(); i-- > 0;) {
+    // The last two words with a vowel, when they are unstressed monosyllables
+    // (на то́, то́ же): taken only for an exact rhyme.
+    int seen = 0;
+    for (size_t i = reading.words.size(); i-- > 0 && seen < 2;) {
         const ResolvedWord &r = reading.words[i];
         const Word &word = words.words[size_t(r.word)];
         if (word.syllables() == 0)
             continue;
-        if (word.syllables() == 1 && r.stress < 0 && word.firstSyllable > reading.lastStress && !word.hyphenated)
-            alternatives.push_back({i, 0, rhymeKey(word.key, 0, wordsAfter(words, size_t(r.word))), true, SIZE_MAX});
-        break;
+        ++seen;
+        if (word.syllables() != 1 || r.stress >= 0 || word.firstSyllable < reading.lastStress || word.hyphenated)
+            break;
+        alternatives.push_back({i, 0, rhymeKey(word.key, 0, wordsAfter(words, size_t(r.word))), false, SIZE_MAX});
     }
     for (size_t i = 0; i < reading.words.size(); ++i) {
         const ResolvedWord &r = reading.words[i];
@@ -265,14 +268,26 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
             continue;
         const size_t from = i >= size_t(rhymeReach) ? i - size_t(rhymeReach) : 0;
         const size_t to = std::min(n, i + size_t(rhymeReach) + 1);
+        // A last stress that breaks the metre gives way to a reading that
+        // rhymes better; one that keeps it, only where the line rhymes with none.
+        const bool broken = std::find(readings[i].off.begin(), readings[i].off.end(), readings[i].lastStress)
+                            != readings[i].off.end();
+        double nearest = defaultRhymeTolerance();
         bool rhymed = false;
-        for (size_t j = from; j < to && !rhymed; ++j)
-            rhymed = j != i && rhymes(keys[i], keys[j]);
+        for (size_t j = from; j < to && !rhymed; ++j) {
+            if (j == i)
+                continue;
+            const double d = rhymeDistance(keys[i], keys[j]);
+            nearest = std::min(nearest, d);
+            rhymed = d <= defaultRhymeTolerance() && (!broken || d <= 0);
+        }
         const FinalAlternative *taken = nullptr;
         // A reading the word does not have is taken only for an exact rhyme.
-        const auto answers = [](const FinalAlternative &mine, const RhymeKey &theirs) {
-            return mine.known ? rhymes(mine.key, theirs) : rhymeDistance(mine.key, theirs) <= 0;
+        const auto answers = [nearest](const FinalAlternative &mine, const RhymeKey &theirs) {
+            const double d = rhymeDistance(mine.key, theirs);
+            return (mine.known ? d <= defaultRhymeTolerance() : d <= 0) && d < nearest;
         };
+        nearest = nearest <= defaultRhymeTolerance() ? nearest : defaultRhymeTolerance() + 1;
         for (size_t j = from; j < to && !rhymed && !taken; ++j) {
             if (j == i)
                 continue;
