@@ -172,9 +172,12 @@ std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const Li
                         && std::find(vowels.begin(), vowels.end(), vowel) == vowels.end())
                         vowels.push_back(vowel);
         } else {
-            // A guessed word may take its rhyme on any vowel, a known one on its own readings.
+            // A guessed word, or a last stress that breaks dolnik or taktovik
+            // (в чужо́м кра́ю), may take its rhyme on any vowel; a known word
+            // otherwise on its own readings.
+            const bool broken = std::find(reading.off.begin(), reading.off.end(), reading.lastStress) != reading.off.end();
             for (int vowel = 0; vowel < word.syllables(); ++vowel)
-                if (vowel != r.stress && (guessed || isCandidate(vowel)))
+                if (vowel != r.stress && (guessed || broken || isCandidate(vowel)))
                     vowels.push_back(vowel);
         }
         const QString after = wordsAfter(words, size_t(r.word));
