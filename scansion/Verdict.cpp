@@ -231,9 +231,10 @@ QString stanzaMetreWords(const StanzaScan &stanza)
         feet.push_back(line.syllables > 0 ? line.feet : 0);
         verse += line.syllables > 0 ? 1 : 0;
     }
+    if (verse <= 1 || (stanza.metre == Metre::None && verse <= 2))
+        return QStringLiteral("строк слишком мало, чтобы определить размер");
     if (stanza.metre == Metre::None)
-        return verse <= 2 ? QStringLiteral("строк слишком мало, чтобы определить размер")
-                          : QStringLiteral("размер не определён: строки не держат одного размера");
+        return QStringLiteral("размер не определён: строки не держат одного размера");
     return metreWords(stanza.metre, feetShape(feet), true);
 }
 
@@ -300,7 +301,7 @@ void VerdictWriter::add(const StanzaScan &stanza, int firstLine)
     }
     m_verseLines += verse;
     // Too few lines to tell a metre by leave the parts around them whole.
-    if (verse == 0 || (stanza.metre == Metre::None && verse <= 2))
+    if (verse <= 1 || (stanza.metre == Metre::None && verse <= 2))
         return;
     const FeetShape shape = stanza.metre == Metre::None ? FeetShape{} : feetShape(feet);
     if (!m_parts.empty()) {
@@ -328,7 +329,7 @@ void VerdictWriter::add(const StanzaScan &stanza, int firstLine)
 QString VerdictWriter::metreSentence() const
 {
     if (m_parts.empty()) {
-        return m_verseLines < 3 ? QStringLiteral("Строк слишком мало, чтобы определить размер")
+        return m_verseLines <= 2 ? QStringLiteral("Строк слишком мало, чтобы определить размер")
                                 : QStringLiteral("Размер не определён: строки не держат одного размера");
     }
     // Lines by the metre's name; free lengths of one metre count as one.

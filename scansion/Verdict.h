@@ -41,8 +41,8 @@ QString metreWords(Metre metre, const FeetShape &shape);
 // variableFeet without the lines' own feet gives "ямб вольный".
 QString metreWords(Metre metre, int feet, bool variableFeet);
 
-// One stanza's metre in those words, from its lines' feet; a stanza in no
-// metre says whether it has too few lines of verse to tell (two or fewer).
+// One stanza's metre in those words, from its lines' feet; a stanza of one
+// line of verse, or of two in no metre, has too few lines to tell, and says so.
 QString stanzaMetreWords(const StanzaScan &stanza);
 
 // The rhyme scheme of one stanza in a poet's words, with its letters:
