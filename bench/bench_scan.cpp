@@ -408,7 +408,7 @@ MarkedMetre metreOfMarks(const QStringList &lines)
 }
 
 // The text's metre named from the unmarked text against the metre its human marks give.
-void measureMetre(const QJsonArray &fragments)
+void measureMetre(const QJsonArray &fragments, FILE *misses)
 {
     std::printf("metre of rifma-dev fragments whose marks fit one classical metre, from the text without marks:\n");
     for (int part = 0; part < 2; ++part) {
@@ -431,6 +431,9 @@ void measureMetre(const QJsonArray &fragments)
             ++fixed;
             fixedFamily += verdict.metre == gold.metre;
             fixedFeet += verdict.metre == gold.metre && verdict.feet == gold.feet && !verdict.variableFeet;
+            if (misses && part == 0 && !(verdict.metre == gold.metre && verdict.feet == gold.feet && !verdict.variableFeet))
+                std::fprintf(misses, "metre\t%d\tmarks %s %d\tverdict %s %d%s\n", index, metreName(gold.metre), gold.feet,
+                             metreName(verdict.metre), verdict.feet, verdict.variableFeet ? " variable" : "");
         }
         std::printf("  %s: %d poems, family right %.1f %%; %d with a fixed number of feet: family %.2f %%, "
                     "family and feet %.2f %%\n",
@@ -604,7 +607,7 @@ int main(int argc, char *argv[])
         measureRhyme(rifma.array(), true, nullptr);
     }
     if (runs("metre"))
-        measureMetre(rifma.array());
+        measureMetre(rifma.array(), misses);
     if (runs("onegin"))
         measureOnegin(QString::fromUtf8(onegin), misses);
     if (runs("speed"))
