@@ -208,6 +208,9 @@ double substitution(QChar a, QChar b)
         return 0.25;
     if (a.toLower() == b.toLower() || devoiced(a).toLower() == devoiced(b).toLower())
         return 0.25;
+    // ч is said as ш in скучный, конечно: the two come close.
+    if ((a == u'ч' && b == u'ш') || (a == u'ш' && b == u'ч'))
+        return 0.25;
     return 0.75;
 }
 

@@ -297,7 +297,7 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
             for (const FinalAlternative &mine : alternatives[i]) {
                 bool match = answers(mine, keys[j]);
                 for (const FinalAlternative &theirs : alternatives[j])
-                    match = match || (theirs.known && answers(mine, theirs.key));
+                    match = match || ((theirs.known || rhymeDistance(mine.key, theirs.key) <= 0) && answers(mine, theirs.key));
                 if (match) {
                     taken = &mine;
                     break;
