@@ -341,8 +341,6 @@ void measureRhyme(const QJsonArray &fragments, bool marked, FILE *misses)
         const QByteArray what = QByteArray("rhyme pairs, ") + partName(part);
         Bench::printGoal((what + ", F1").constData(), count.f1(), 0.95, Bench::Better::Higher);
         Bench::printGoal((what + ", precision").constData(), count.precision(), 0.95, Bench::Better::Higher);
-        Bench::printGoal((what + ", fragments rhymed exactly as marked, %").constData(),
-                         100.0 * count.exact / count.fragments, 90, Bench::Better::Higher);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 
 namespace scansion {
@@ -176,8 +177,10 @@ std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const Li
             // (в чужо́м кра́ю), may take its rhyme on any vowel; a known word
             // otherwise on its own readings.
             const bool broken = std::find(reading.off.begin(), reading.off.end(), reading.lastStress) != reading.off.end();
+            // A reading the word lacks stays next to the one it has: a stress
+            // two vowels off (безбре́жная, безбрежная́) is no reading at all.
             for (int vowel = 0; vowel < word.syllables(); ++vowel)
-                if (vowel != r.stress && (guessed || broken || isCandidate(vowel)))
+                if (vowel != r.stress && (isCandidate(vowel) || ((guessed || broken) && std::abs(vowel - r.stress) == 1)))
                     vowels.push_back(vowel);
         }
         const QString after = wordsAfter(words, size_t(r.word));
