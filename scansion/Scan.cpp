@@ -80,6 +80,9 @@ RhymeKey lineRhyme(const LineScan &line, const LineVerdict &verdict)
 
 namespace {
 
+// How near a rhyme must be for a line's end to take a reading its word does not have.
+constexpr double unknownReadingTolerance = 0.25;
+
 // Another reading of a line's end, for its rhyme.
 struct FinalAlternative
 {
@@ -275,35 +278,33 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
         const size_t from = i >= size_t(rhymeReach) ? i - size_t(rhymeReach) : 0;
         const size_t to = std::min(n, i + size_t(rhymeReach) + 1);
         // A last stress that breaks the metre gives way to a reading that
-        // rhymes better; one that keeps it, only where the line rhymes with none.
+        // rhymes as well or better; one that keeps it, only where the line
+        // rhymes with none.
         const bool broken = std::find(readings[i].off.begin(), readings[i].off.end(), readings[i].lastStress)
                             != readings[i].off.end();
-        double nearest = defaultRhymeTolerance();
-        bool rhymed = false;
-        for (size_t j = from; j < to && !rhymed; ++j) {
-            if (j == i)
-                continue;
-            const double d = rhymeDistance(keys[i], keys[j]);
-            nearest = std::min(nearest, d);
-            rhymed = d <= defaultRhymeTolerance() && (!broken || d <= 0);
-        }
+        double current = 2 * defaultRhymeTolerance() + 1;
+        for (size_t j = from; j < to; ++j)
+            if (j != i)
+                current = std::min(current, rhymeDistance(keys[i], keys[j]));
+        if (!broken && current <= defaultRhymeTolerance())
+            continue;
+        // A reading the word does not have is taken only for a near rhyme.
+        const auto limit = [](const FinalAlternative &a) { return a.known ? defaultRhymeTolerance() : unknownReadingTolerance; };
         const FinalAlternative *taken = nullptr;
-        // A reading the word does not have is taken only for an exact rhyme.
-        const auto answers = [nearest](const FinalAlternative &mine, const RhymeKey &theirs) {
-            const double d = rhymeDistance(mine.key, theirs);
-            return (mine.known ? d <= defaultRhymeTolerance() : d <= 0) && d < nearest;
-        };
-        nearest = nearest <= defaultRhymeTolerance() ? nearest : defaultRhymeTolerance() + 1;
-        for (size_t j = from; j < to && !rhymed && !taken; ++j) {
+        double best = 0;
+        for (size_t j = from; j < to; ++j) {
             if (j == i)
                 continue;
             for (const FinalAlternative &mine : alternatives[i]) {
-                bool match = answers(mine, keys[j]);
-                for (const FinalAlternative &theirs : alternatives[j])
-                    match = match || ((theirs.known || rhymeDistance(mine.key, theirs.key) <= 0) && answers(mine, theirs.key));
-                if (match) {
+                double d = rhymeDistance(mine.key, keys[j]);
+                for (const FinalAlternative &theirs : alternatives[j]) {
+                    const double moved = rhymeDistance(mine.key, theirs.key);
+                    if (moved <= limit(theirs))
+                        d = std::min(d, moved);
+                }
+                if (d <= limit(mine) && (!broken || d <= current) && (!taken || d < best)) {
                     taken = &mine;
-                    break;
+                    best = d;
                 }
             }
         }
