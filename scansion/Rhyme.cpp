@@ -154,7 +154,9 @@ RhymeKey rhymeKey(QStringView word, int vowel, QStringView after)
         if (isVowel(c)) {
             // я, е, ё, ю start with the glide after a vowel, a sign or at the
             // word's start; и after a vowel or a sign (твои́, соловьи́).
-            if ((isIotated(c) && startOfGlide) || (c == u'и' && startOfGlide && !previous.isNull())) {
+            // о after ь starts with the glide too (бульо́н, Гильо́).
+            if ((isIotated(c) && startOfGlide) || (c == u'и' && startOfGlide && !previous.isNull())
+                || (c == u'о' && previous == u'ь')) {
                 sounds += u'й';
             } else if ((isIotated(c) || c == u'и') && !sounds.isEmpty() && softens(previous)) {
                 sounds.back() = sounds.back().toUpper();

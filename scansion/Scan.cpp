@@ -91,6 +91,7 @@ struct FinalAlternative
     RhymeKey key;
     bool known = true;      // a reading the word has; another is taken only for an exact rhyme
     size_t leaning = SIZE_MAX; // a final monosyllable that then leans on the word unstressed (где́ вы)
+    bool exact = false;        // a stress moved onto a monosyllable: only for an exact rhyme
 };
 
 QString wordsAfter(const LineWords &words, size_t word)
@@ -130,7 +131,7 @@ std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const Li
         ++seen;
         if (word.syllables() != 1 || r.stress >= 0 || word.firstSyllable < reading.lastStress || word.hyphenated)
             break;
-        alternatives.push_back({i, 0, rhymeKey(word.key, 0, wordsAfter(words, size_t(r.word))), false, SIZE_MAX});
+        alternatives.push_back({i, 0, rhymeKey(word.key, 0, wordsAfter(words, size_t(r.word))), false, SIZE_MAX, true});
     }
     for (size_t i = 0; i < reading.words.size(); ++i) {
         const ResolvedWord &r = reading.words[i];
@@ -150,6 +151,10 @@ std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const Li
                     alternatives.push_back({k, before.stress,
                                             rhymeKey(previous.key, before.stress, wordsAfter(words, size_t(before.word))),
                                             true, i});
+                else if (previous.syllables() == 1 && !previous.hyphenated)
+                    // An unstressed monosyllable before it takes the stress (в ва́нну со́ льдом).
+                    alternatives.push_back({k, 0, rhymeKey(previous.key, 0, wordsAfter(words, size_t(before.word))),
+                                            false, i, true});
                 break;
             }
             return alternatives;
@@ -208,8 +213,9 @@ void takeAlternative(LineReading &reading, const LineWords &words, const FinalAl
         reading.off.erase(std::remove(reading.off.begin(), reading.off.end(), old), reading.off.end());
         reading.stress.erase(std::remove(reading.stress.begin(), reading.stress.end(), old), reading.stress.end());
         reading.pattern[old] = QLatin1Char('-');
-    } else if (r.stress < 0) {
-        // An unstressed final monosyllable takes the stress.
+    }
+    if (r.stress < 0) {
+        // An unstressed monosyllable takes the stress.
         reading.stress.push_back(now);
         reading.pattern[now] = QLatin1Char('/');
         r.source = StressSource::Metre;
@@ -289,7 +295,9 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
         if (!broken && current <= defaultRhymeTolerance())
             continue;
         // A reading the word does not have is taken only for a near rhyme.
-        const auto limit = [](const FinalAlternative &a) { return a.known ? defaultRhymeTolerance() : unknownReadingTolerance; };
+        const auto limit = [](const FinalAlternative &a) {
+            return a.exact ? 0.0 : a.known ? defaultRhymeTolerance() : unknownReadingTolerance;
+        };
         const FinalAlternative *taken = nullptr;
         double best = 0;
         for (size_t j = from; j < to; ++j) {
