@@ -409,6 +409,12 @@ QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance, bool se
                 bestDistance = d;
             }
         }
+        // A line that rhymes with the one before it, which went on with an
+        // old pair, makes a couplet with it (Onegin's ABAB CC on one sound).
+        if (i > 0 && continued[size_t(i - 1)] && best != i - 1 && distance(i, i - 1) <= tolerance) {
+            best = i - 1;
+            bestDistance = distance(i, i - 1);
+        }
         if (best >= 0 && continued[size_t(best)] && (i - best == 1 || i - best == 3)) {
             // ABAB then CC, or CCdd then EffE: the line did not go on with the
             // old pair but starts a new one with this line.

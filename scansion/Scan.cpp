@@ -322,6 +322,45 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
         }
     }
 
+    stanza.rhymeScheme = rhymeScheme(keys, defaultRhymeTolerance(), severalThreads);
+    // A line left without a rhyme beside a chain of three or more on one
+    // sound: where a line of the chain read otherwise rhymes with it, that is
+    // the reading (непоро́чны … умны́, полны́, точны́ → то́чны).
+    bool changed = false;
+    for (size_t j = 0; j < n; ++j) {
+        if (stanza.rhymeScheme[qsizetype(j)] != QLatin1Char('-') || !keys[j].isValid())
+            continue;
+        const size_t from = j >= size_t(rhymeReach) ? j - size_t(rhymeReach) : 0;
+        const size_t to = std::min(n, j + size_t(rhymeReach) + 1);
+        for (size_t i = from; i < to; ++i) {
+            const QChar letter = stanza.rhymeScheme[qsizetype(i)].toUpper();
+            if (i == j || letter == QLatin1Char('-') || alternatives[i].empty())
+                continue;
+            int chain = 0;
+            for (size_t k = from; k < to; ++k)
+                chain += stanza.rhymeScheme[qsizetype(k)].toUpper() == letter ? 1 : 0;
+            if (chain < 3)
+                continue;
+            const FinalAlternative *taken = nullptr;
+            for (const FinalAlternative &mine : alternatives[i]) {
+                const double limit = mine.exact ? 0.0 : mine.known ? defaultRhymeTolerance() : unknownReadingTolerance;
+                if (rhymeDistance(mine.key, keys[j]) <= limit) {
+                    taken = &mine;
+                    break;
+                }
+            }
+            if (taken) {
+                takeAlternative(readings[i], lines[i]->words, *taken, stanza.metre);
+                keys[i] = taken->key;
+                stanza.rhymeScheme[qsizetype(i)] = QLatin1Char('?'); // taken out of its chain
+                changed = true;
+                break;
+            }
+        }
+    }
+    if (changed)
+        stanza.rhymeScheme = rhymeScheme(keys, defaultRhymeTolerance(), severalThreads);
+
     std::vector<std::pair<int, int>> feet;
     int index = firstLine;
     for (size_t i = 0; i < n; ++i) {
@@ -346,7 +385,6 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
         stanza.feet = count.feet;
         stanza.variableFeet = count.variable;
     }
-    stanza.rhymeScheme = rhymeScheme(keys, defaultRhymeTolerance(), severalThreads);
     for (size_t i = 0; i < stanza.lines.size(); ++i)
         stanza.lines[i].rhyme = stanza.rhymeScheme[qsizetype(i)];
     return stanza;
