@@ -287,7 +287,7 @@ double rhymeDistance(const RhymeKey &a, const RhymeKey &b)
             return distance + 0.25;
         const bool consonants = std::none_of(closed.begin(), closed.end(), isReduced);
         const double support = supportDistance(a.support, b.support);
-        return consonants && support <= 0.25 ? distance + truncation + support : never;
+        return consonants && support <= 0 ? distance + truncation + support : never;
     }
     if (ta.isEmpty() && tb.isEmpty()) {
         // An open stressed end rhymes by the sound before it: рука́ / река́.
