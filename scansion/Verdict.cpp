@@ -86,7 +86,7 @@ FeetShape feetShape(const std::vector<int> &feet)
         }
     }
     // A short stanza whose last line alone is shorter or longer (4-4-4-3).
-    if (n >= 3 && n <= 6 && std::all_of(f.begin(), f.end() - 1, [&](int x) { return x == f[0]; })) {
+    if (n >= 4 && n <= 6 && std::all_of(f.begin(), f.end() - 1, [&](int x) { return x == f[0]; })) {
         shape.kind = FeetShape::Kind::Alternating;
         shape.pattern = f;
         return shape;
@@ -127,7 +127,8 @@ QString metreWords(Metre metre, const FeetShape &shape, bool comma)
         return noun + separator + numbers.join(QLatin1Char('-')) + QLatin1Char('-') + unit;
     }
     case FeetShape::Kind::Free:
-        return noun + QStringLiteral(" вольный") + separator
+        // Dolnik and taktovik are free by nature: only their range is told.
+        return noun + (isClassical(metre) ? QStringLiteral(" вольный") : QString()) + separator
                + QStringLiteral("%1–%2-").arg(shape.low).arg(shape.high) + unit;
     }
     return noun;
@@ -300,12 +301,20 @@ void VerdictWriter::add(const StanzaScan &stanza, int firstLine)
             m_off.push_back(firstLine + int(i) + 1);
     }
     m_verseLines += verse;
-    // Too few lines to tell a metre by leave the parts around them whole.
+    // Too few lines to tell a metre by leave the parts around them whole;
+    // stanzas of two lines (headings, epigraphs) count only in a text of
+    // nothing longer, a poem in couplets.
     if (verse <= 1 || (stanza.metre == Metre::None && verse <= 2))
         return;
+    addPart(verse <= 2 ? m_shortParts : m_parts, stanza, feet, firstVerse, lastVerse, verse);
+}
+
+void VerdictWriter::addPart(std::vector<MetrePart> &parts, const StanzaScan &stanza, const std::vector<int> &feet,
+                            int firstVerse, int lastVerse, int verse)
+{
     const FeetShape shape = stanza.metre == Metre::None ? FeetShape{} : feetShape(feet);
-    if (!m_parts.empty()) {
-        MetrePart &last = m_parts.back();
+    if (!parts.empty()) {
+        MetrePart &last = parts.back();
         const bool free = last.shape.kind == FeetShape::Kind::Free && shape.kind == FeetShape::Kind::Free;
         if (last.metre == stanza.metre && (last.shape == shape || free)) {
             if (free) {
@@ -319,16 +328,23 @@ void VerdictWriter::add(const StanzaScan &stanza, int firstLine)
         }
     }
     constexpr size_t keptParts = 256;
-    if (m_parts.size() >= keptParts) {
-        ++m_moreParts;
+    if (parts.size() >= keptParts) {
+        ++(&parts == &m_parts ? m_moreParts : m_moreShortParts);
         return;
     }
-    m_parts.push_back({firstVerse, lastVerse, stanza.metre, shape, verse, metreWords(stanza.metre, shape, false)});
+    parts.push_back({firstVerse, lastVerse, stanza.metre, shape, verse, metreWords(stanza.metre, shape, false)});
+}
+
+const std::vector<MetrePart> &VerdictWriter::parts() const
+{
+    return m_parts.empty() ? m_shortParts : m_parts;
 }
 
 QString VerdictWriter::metreSentence() const
 {
-    if (m_parts.empty()) {
+    const std::vector<MetrePart> &all = parts();
+    const int more = &all == &m_parts ? m_moreParts : m_moreShortParts;
+    if (all.empty()) {
         return m_verseLines <= 2 ? QStringLiteral("Строк слишком мало, чтобы определить размер")
                                 : QStringLiteral("Размер не определён: строки не держат одного размера");
     }
@@ -338,10 +354,10 @@ QString VerdictWriter::metreSentence() const
                                                         : part.words;
     };
     std::map<QString, int> lines;
-    int all = 0;
-    for (const MetrePart &part : m_parts) {
+    int verse = 0;
+    for (const MetrePart &part : all) {
         lines[nameOf(part)] += part.lines;
-        all += part.lines;
+        verse += part.lines;
     }
     const auto most = std::max_element(lines.begin(), lines.end(),
                                        [](const auto &a, const auto &b) { return a.second < b.second; });
@@ -349,7 +365,7 @@ QString VerdictWriter::metreSentence() const
     const auto whole = [&](const QString &name) {
         FeetShape shape;
         Metre metre = Metre::None;
-        for (const MetrePart &part : m_parts) {
+        for (const MetrePart &part : all) {
             if (nameOf(part) != name)
                 continue;
             if (metre == Metre::None || shape.kind != FeetShape::Kind::Free) {
@@ -360,16 +376,17 @@ QString VerdictWriter::metreSentence() const
                 shape.high = std::max(shape.high, part.shape.high);
             }
         }
-        return capitalised(metreWords(metre, shape, true));
+        return metre == Metre::None ? QStringLiteral("Размер не определён: строки не держат одного размера")
+                                    : capitalised(metreWords(metre, shape, true));
     };
-    if (lines.size() == 1 && m_moreParts == 0)
+    if (lines.size() == 1 && more == 0)
         return whole(most->first);
     QStringList sentences;
-    const bool dominant = 4 * most->second >= 3 * all;
+    const bool dominant = 4 * most->second >= 3 * verse;
     if (dominant)
         sentences << whole(most->first);
     int shown = 0;
-    for (const MetrePart &part : m_parts) {
+    for (const MetrePart &part : all) {
         if (dominant && nameOf(part) == most->first)
             continue;
         if (shown++ == shownParts) {
@@ -382,7 +399,7 @@ QString VerdictWriter::metreSentence() const
                                    : QString();
         sentences << prefix + range + QStringLiteral(": ") + part.words;
     }
-    if (m_moreParts > 0 && shown <= shownParts)
+    if (more > 0 && shown <= shownParts)
         sentences << QStringLiteral("…");
     return capitalised(sentences.join(QStringLiteral("; ")));
 }

@@ -87,11 +87,16 @@ public:
     // The scheme all stanzas share (of two lines or more), or empty where they differ.
     QString commonScheme() const;
     // The parts of the text by metre, in order (at most a few hundred kept).
-    const std::vector<MetrePart> &parts() const { return m_parts; }
+    const std::vector<MetrePart> &parts() const;
 
 private:
+    void addPart(std::vector<MetrePart> &parts, const StanzaScan &stanza, const std::vector<int> &feet,
+                 int firstVerse, int lastVerse, int verse);
+
     std::vector<MetrePart> m_parts;
+    std::vector<MetrePart> m_shortParts; // of stanzas of two lines
     int m_moreParts = 0; // parts beyond those kept
+    int m_moreShortParts = 0;
     int m_stanzas = 0;
     int m_verseLines = 0;
     bool m_rhymes = false;

@@ -105,6 +105,8 @@ void TestVerdict::feetShape_data()
                                                << u"ямб, 5-5-5-3-стопный"_s;
     QTest::newRow("free") << QList<int>{6, 4, 5, 3, 6, 4, 3} << Metre::Iamb << u"ямб вольный, 3–6-стопный"_s;
     QTest::newRow("dolnik counts ictuses") << QList<int>{3, 3, 3, 3} << Metre::Dolnik << u"дольник, 3-иктный"_s;
+    QTest::newRow("dolnik free by nature: its range") << QList<int>{3, 4, 2, 4, 3, 2, 4} << Metre::Dolnik
+                                                     << u"дольник, 2–4-иктный"_s;
     QTest::newRow("taktovik, alternating") << QList<int>{4, 3, 4, 3} << Metre::Taktovik
                                            << u"тактовик, 4-3-иктный"_s;
     QTest::newRow("lines without feet are left out") << QList<int>{0, 4, 0, 4} << Metre::Iamb
@@ -162,6 +164,11 @@ void TestVerdict::metreOfVerse_data()
                                              << u"Строки 1–4: хорей 4-стопный; 6–13: ямб 4-стопный"_s;
     QTest::newRow("one metre dominates: the lines that differ")
         << onegin + u"\n"_s + storm + u"\n"_s + onegin << u"Ямб, 4-стопный; строки 16–19: хорей 4-стопный"_s;
+    QTest::newRow("a heading of two lines makes no part") << u"Глава первая\nИ жить торопится, и чувствовать спешит\n\n"_s + onegin
+                                                          << u"Ямб, 4-стопный"_s;
+    QTest::newRow("a poem in couplets") << u"Буря мглою небо кроет,\nВихри снежные крутя;\n\n"
+                                           "То, как зверь, она завоет,\nТо заплачет, как дитя.\n"_s
+                                        << u"Хорей, 4-стопный"_s;
     QTest::newRow("too few lines") << u"Буря мглою\n"_s << u"Строк слишком мало, чтобы определить размер"_s;
 }
 
