@@ -289,7 +289,7 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
         const bool broken = std::find(readings[i].off.begin(), readings[i].off.end(), readings[i].lastStress)
                             != readings[i].off.end();
         double current = 2 * defaultRhymeTolerance() + 1;
-        for (size_t j = from; j < to; ++j)
+        for (size_t j = from; j < to && (broken || current > defaultRhymeTolerance()); ++j)
             if (j != i)
                 current = std::min(current, rhymeDistance(keys[i], keys[j]));
         if (!broken && current <= defaultRhymeTolerance())
