@@ -131,7 +131,14 @@ std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const Li
         ++seen;
         if (word.syllables() != 1 || r.stress >= 0 || word.firstSyllable < reading.lastStress || word.hyphenated)
             break;
-        alternatives.push_back({i, 0, rhymeKey(word.key, 0, wordsAfter(words, size_t(r.word))), false, SIZE_MAX, true});
+        // A word that starts with its vowel takes the sound before it from
+        // the word before (че́м у́ / чему́, то и́ / твои́).
+        RhymeKey key = rhymeKey(word.key, 0, wordsAfter(words, size_t(r.word)));
+        if (r.word > 0 && !word.key.isEmpty() && QStringView(u"аеёиоуыэюя").contains(word.key.front())) {
+            const Word &before = words.words[size_t(r.word) - 1];
+            key = rhymeKey(before.key + word.key, before.syllables(), wordsAfter(words, size_t(r.word)));
+        }
+        alternatives.push_back({i, 0, key, false, SIZE_MAX, true});
     }
     for (size_t i = 0; i < reading.words.size(); ++i) {
         const ResolvedWord &r = reading.words[i];
