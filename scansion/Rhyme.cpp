@@ -15,6 +15,7 @@ namespace {
 constexpr double never = 10.0; // no rhyme at any tolerance
 constexpr double truncation = 0.25; // an open end against the same end closed by consonants
 constexpr double finalConsonant = 0.25; // the consonant after the last unstressed vowel
+constexpr double clusterConsonant = 0.5; // a consonant more in a masculine end's cluster
 
 bool isVowel(QChar c)
 {
@@ -316,8 +317,12 @@ double rhymeDistance(const RhymeKey &a, const RhymeKey &b)
     // A consonant closing an unstressed syllable at the end is heard least:
     // it may be missing or another (за́пад / за́пах, то́нны / ваго́нном).
     const auto closing = [](QStringView t, int at) { return at == t.size() && at >= 2 && isReduced(t[at - 2]); };
+    // A masculine end's consonants may gain or lose one (восто́рг / восто́к, вкус / курс).
+    const bool masculine = a.afterStress == 0;
     const auto gapAt = [&](QStringView t, int at) {
-        return closing(t, at) && !isReduced(t[at - 1]) ? finalConsonant : gap(t[at - 1], at == t.size());
+        if (closing(t, at) && !isReduced(t[at - 1]))
+            return finalConsonant;
+        return masculine ? std::min(gap(t[at - 1], at == t.size()), clusterConsonant) : gap(t[at - 1], at == t.size());
     };
     for (int j = 1; j <= m; ++j)
         row[size_t(j)] = row[size_t(j - 1)] + gapAt(tb, j);
