@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scansion/Rhyme.h"
+#include "scansion/Scan.h"
 
 #include <QTest>
 
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void key();
     void scheme_data();
     void scheme();
+    void lineEnds_data();
+    void lineEnds();
 };
 
 void TestRhyme::pairs_data()
@@ -128,6 +131,7 @@ void TestRhyme::degrees_data()
     QTest::newRow("approximate: after the unstressed vowel") << u"широ́кой"_s << u"ро́кот"_s << approximate;
     QTest::newRow("approximate: inexact, а́лых / вокза́лов") << u"а́лых"_s << u"вокза́лов"_s << approximate;
     QTest::newRow("approximate: a final consonant missing") << u"то́нны"_s << u"ваго́нном"_s << approximate;
+    QTest::newRow("approximate: a masculine cluster, восто́рг / восто́к") << u"восто́рг"_s << u"восто́к"_s << approximate;
 
     // False pairs that must stay false.
     QTest::newRow("none: clausulas differ, всемиро́вой / веще́й") << u"всемиро́вой"_s << u"веще́й"_s << none;
@@ -208,6 +212,68 @@ void TestRhyme::scheme()
     for (const QString &end : ends)
         keys.push_back(markedKey(end));
     QCOMPARE(rhymeScheme(keys), expected);
+}
+
+// Rhymes that a line's end makes only as the stanza reads it: a monosyllable
+// leaning on the word before, a stress the metre and the partner choose.
+void TestRhyme::lineEnds_data()
+{
+    QTest::addColumn<QString>("verse");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("an enclitic leans on the word before: где́ вы / де́вы")
+        << u"Мои богини! что вы? где вы?\n"
+           "Внемлите мой печальный глас:\n"
+           "Всё те же ль вы? другие ль девы,\n"
+           "Сменив, не заменили вас?"_s
+        << u"AbAb"_s;
+    QTest::newRow("a proclitic takes the stress: со́ льдом / Гаро́льдом")
+        << u"Прямым Онегин Чайльд Гарольдом\n"
+           "Вдался в задумчивую лень:\n"
+           "Со сна садится в ванну со льдом,\n"
+           "И после, дома целый день,\n"
+           "Один, в расчёты погружённый,\n"
+           "Тупым кием вооружённый,\n"
+           "Он на бильярде в два шара\n"
+           "Играет с самого утра.\n"
+           "Настанет вечер деревенский:\n"
+           "Бильярд оставлен, кий забыт,\n"
+           "Перед камином стол накрыт,\n"
+           "Евгений ждёт: вот едет Ленский\n"
+           "На тройке чалых лошадей;\n"
+           "Давай обедать поскорей!"_s
+        << u"AbAbCCddEffEgg"_s;
+    QTest::newRow("the partner chooses the stress off the metre: краю́ / свою́")
+        << u"Девушка пела в церковном хоре\n"
+           "О всех усталых в чужом краю,\n"
+           "О всех кораблях, ушедших в море,\n"
+           "О всех, забывших радость свою."_s
+        << u"AbAb"_s;
+    QTest::newRow("a stress the metre refuses moves with its partner: глубо́ко / высо́ко")
+        << u"Но ошибался он: Евгений\n"
+           "Спал в это время мёртвым сном.\n"
+           "Уже редеют ночи тени\n"
+           "И встречен Веспер петухом;\n"
+           "Онегин спит себе глубоко.\n"
+           "Уж солнце катится высоко,\n"
+           "И перелётная метель\n"
+           "Блестит и вьётся; но постель\n"
+           "Ещё Евгений не покинул,\n"
+           "Ещё над ним летает сон.\n"
+           "Вот наконец проснулся он\n"
+           "И полы завеса раздвинул;\n"
+           "Глядит — и видит, что пора\n"
+           "Давно уж ехать со двора."_s
+        << u"AbAbCCddEffEgg"_s;
+}
+
+void TestRhyme::lineEnds()
+{
+    QFETCH(QString, verse);
+    QFETCH(QString, expected);
+    const TextScan text = scanText(verse);
+    QCOMPARE(text.stanzas.size(), size_t(1));
+    QCOMPARE(text.stanzas.front().rhymeScheme, expected);
 }
 
 QTEST_APPLESS_MAIN(TestRhyme)
