@@ -349,8 +349,13 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
             if (chain < 3)
                 continue;
             const FinalAlternative *taken = nullptr;
+            // A stress the metre refuses may go wherever the rhyme is then.
+            const bool broken = std::find(readings[i].off.begin(), readings[i].off.end(), readings[i].lastStress)
+                                != readings[i].off.end();
             for (const FinalAlternative &mine : alternatives[i]) {
-                const double limit = mine.exact ? 0.0 : mine.known ? defaultRhymeTolerance() : unknownReadingTolerance;
+                const double limit = mine.exact ? 0.0
+                                     : mine.known || broken ? defaultRhymeTolerance()
+                                                            : unknownReadingTolerance;
                 if (rhymeDistance(mine.key, keys[j]) <= limit) {
                     taken = &mine;
                     break;
