@@ -89,7 +89,7 @@ struct FinalAlternative
     size_t word = 0; // index into the reading's words: the word that carries the rhyme then
     int vowel = -1;
     RhymeKey key;
-    bool known = true;      // a reading the word has; another is taken only for an exact rhyme
+    bool known = true;      // a reading the word has; another is taken only for a near rhyme
     size_t leaning = SIZE_MAX; // a final monosyllable that then leans on the word unstressed (где́ вы)
     bool exact = false;        // a stress moved onto a monosyllable: only for an exact rhyme
 };
@@ -211,7 +211,7 @@ void takeAlternative(LineReading &reading, const LineWords &words, const FinalAl
     ResolvedWord &r = reading.words[alternative.word];
     const int first = words.words[size_t(r.word)].firstSyllable;
     const int now = first + alternative.vowel;
-    if (alternative.leaning != SIZE_MAX) {
+    if (alternative.leaning != SIZE_MAX && reading.words[alternative.leaning].stress >= 0) {
         // The final monosyllable gives up its stress to the word before it.
         ResolvedWord &leaning = reading.words[alternative.leaning];
         const int old = words.words[size_t(leaning.word)].firstSyllable + leaning.stress;
@@ -326,6 +326,7 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
         if (taken) {
             takeAlternative(readings[i], lines[i]->words, *taken, stanza.metre);
             keys[i] = taken->key;
+            alternatives[i].clear(); // read once: the line's other readings were of the old one
         }
     }
 
@@ -364,6 +365,7 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
             if (taken) {
                 takeAlternative(readings[i], lines[i]->words, *taken, stanza.metre);
                 keys[i] = taken->key;
+                alternatives[i].clear();
                 stanza.rhymeScheme[qsizetype(i)] = QLatin1Char('?'); // taken out of its chain
                 changed = true;
                 break;
