@@ -184,6 +184,10 @@ RhymeKey rhymeKey(QStringView word, int vowel, QStringView after)
         if (i == sounds.size() - 1 || isVoicelessObstruent(sounds[i + 1]))
             sounds[i] = devoiced(sounds[i]);
     }
+    // с, з and н soften before a soft т, д, н, с or з: есть is said [jes't'].
+    for (int i = int(sounds.size()) - 1; i > stressedSound + 1; --i)
+        if (QStringView(u"ТДНСЗ").contains(sounds[i]) && QStringView(u"сзн").contains(sounds[i - 1]))
+            sounds[i - 1] = sounds[i - 1].toUpper();
     // A doubled consonant sounds as one: тонна, масса, французский.
     for (int i = int(sounds.size()) - 1; i > stressedSound + 1; --i)
         if (sounds[i].toLower() == sounds[i - 1].toLower() && !isReduced(sounds[i]))
