@@ -231,6 +231,9 @@ double supportDistance(QChar a, QChar b)
         return 1.0;
     if (a.toLower() == b.toLower() || devoiced(a) == devoiced(b))
         return 0.25;
+    // The two soft hushing sounds (стуча́ / борща́).
+    if ((a == u'ч' && b == u'щ') || (a == u'щ' && b == u'ч'))
+        return 0.25;
     const auto soft = [](QChar c) { return c.isUpper() || c == u'ч' || c == u'щ'; };
     if ((a == u'й' && soft(b)) || (soft(a) && b == u'й'))
         return 0.5;
