@@ -101,6 +101,7 @@ QString spokenTail(QString tail)
         {QStringLiteral("дц"), QStringLiteral("ц")},    {QStringLiteral("тц"), QStringLiteral("ц")},
         {QStringLiteral("вств"), QStringLiteral("ств")}, {QStringLiteral("стл"), QStringLiteral("сл")},
         {QStringLiteral("сч"), QStringLiteral("щ")},    {QStringLiteral("зч"), QStringLiteral("щ")},
+        {QStringLiteral("тч"), QStringLiteral("ч")},    {QStringLiteral("дч"), QStringLiteral("ч")},
         {QStringLiteral("жч"), QStringLiteral("щ")}};
     // Every line's rhyme passes here: most tails hold none of the clusters.
     for (const auto &[written, spoken] : rules) {
