@@ -256,6 +256,16 @@ double masculineConsonant(QChar a, QChar b)
     return kind(a) != 0 && kind(a) == kind(b) ? 0.5 : never;
 }
 
+// Consonants of a masculine end that come close where the same sound stands
+// before the vowel: a soft л and the glide (бо́ль / тобо́й, ре́йс / ре́льс), and
+// the hard voiceless ones (за́д / бальза́к, велича́в / урча́т).
+bool supportedConsonants(QChar a, QChar b)
+{
+    const auto glideLike = [](QChar c) { return c == u'й' || c == u'Л'; };
+    const auto voiceless = [](QChar c) { return QStringView(u"пткфх").contains(devoiced(c)); };
+    return (glideLike(a) && glideLike(b)) || (voiceless(a) && voiceless(b));
+}
+
 double gap(QChar c, bool atEnd)
 {
     if (isReduced(c))
@@ -330,6 +340,8 @@ double rhymeDistance(const RhymeKey &a, const RhymeKey &b)
     const auto closing = [](QStringView t, int at) { return at == t.size() && at >= 2 && isReduced(t[at - 2]); };
     // A masculine end's consonants may gain or lose one (восто́рг / восто́к, вкус / курс).
     const bool masculine = a.afterStress == 0;
+    // The same sound before the vowel carries a masculine end's consonants.
+    const bool supported = !a.support.isNull() && a.support == b.support;
     const auto gapAt = [&](QStringView t, int at) {
         if (closing(t, at) && !isReduced(t[at - 1]))
             return finalConsonant;
@@ -343,12 +355,27 @@ double rhymeDistance(const RhymeKey &a, const RhymeKey &b)
             double change = substitution(ta[i - 1], tb[j - 1]);
             if (change > 0 && change < never && closing(ta, i) && closing(tb, j))
                 change = std::min(change, finalConsonant);
+            else if (change > 0 && change < never && masculine && supported && supportedConsonants(ta[i - 1], tb[j - 1]))
+                change = std::min(change, clusterConsonant);
             else if (change > 0 && change < never && i == n && j == m && i == 1 && j == 1)
                 change = std::min(change, masculineConsonant(ta[0], tb[0]));
             next[size_t(j)] = std::min({row[size_t(j - 1)] + change, row[size_t(j)] + gapAt(ta, i),
                                         next[size_t(j - 1)] + gapAt(tb, j)});
         }
         std::swap(row, next);
+    }
+    // A masculine end whose consonants differ in more than voice or softness
+    // rhymes only on the same sound before the vowel (восто́рг / восто́к, but
+    // not наве́рх / все́х, стари́к / мои́х), unless all it lacks is a final т
+    // after a consonant, which is hardly heard (ме́ст / ле́с, рубе́ж / наде́жд).
+    if (masculine && n != m && row[m] >= clusterConsonant && !a.support.isNull() && !b.support.isNull()
+        && supportDistance(a.support, b.support) >= 1.0) {
+        const QStringView longer = n > m ? ta : tb;
+        const QStringView shorter = n > m ? tb : ta;
+        const bool finalT = longer.size() == shorter.size() + 1 && longer.startsWith(shorter)
+                            && longer.back().toLower() == u'т' && !isReduced(shorter.back());
+        if (!finalT)
+            return never;
     }
     return distance + row[m];
 }
@@ -372,6 +399,78 @@ RhymeMatch compareRhymes(const RhymeKey &a, const RhymeKey &b)
         return {RhymeDegree::Approximate, distance};
     return {RhymeDegree::None, distance};
 }
+
+namespace {
+
+// A chain of a few lines that is exact pairs joined only by near rhymes is
+// those pairs (Земле́ … мгле́ against повзросле́ть … допе́ть).
+void splitChains(const std::vector<RhymeKey> &keys, std::vector<int> &group, std::vector<int> &members)
+{
+    constexpr int longest = 6; // longer chains are a poem's one rhyme, left whole
+    const int n = int(keys.size());
+    std::vector<std::vector<int>> lines(members.size());
+    for (int i = 0; i < n; ++i) {
+        const int g = group[size_t(i)];
+        if (members[size_t(g)] >= 3 && members[size_t(g)] <= longest)
+            lines[size_t(g)].push_back(i);
+    }
+    for (size_t g = 0; g < lines.size(); ++g) {
+        const std::vector<int> &chain = lines[g];
+        if (chain.size() < 3)
+            continue;
+        const int size = int(chain.size());
+        // Lines joined by exact rhymes, as parts of the chain.
+        std::vector<int> part(static_cast<size_t>(size));
+        for (int a = 0; a < size; ++a)
+            part[size_t(a)] = a;
+        const auto root = [&part](int a) {
+            while (part[size_t(a)] != a)
+                a = part[size_t(a)];
+            return a;
+        };
+        double nearest = never; // of a link between two lines
+        for (int a = 0; a < size; ++a)
+            for (int b = a + 1; b < size; ++b) {
+                const double d = rhymeDistance(keys[size_t(chain[size_t(a)])], keys[size_t(chain[size_t(b)])]);
+                nearest = std::min(nearest, d);
+                if (d <= 0)
+                    part[size_t(root(b))] = root(a);
+            }
+        if (nearest > 0)
+            continue;
+        std::vector<int> partSize(static_cast<size_t>(size), 0);
+        for (int a = 0; a < size; ++a)
+            ++partSize[size_t(root(a))];
+        int pairs = 0;
+        int alone = 0;
+        for (int a = 0; a < size; ++a) {
+            if (root(a) != a)
+                continue;
+            pairs += partSize[size_t(a)] >= 2 ? 1 : 0;
+            alone += partSize[size_t(a)] == 1 ? 1 : 0;
+        }
+        if (pairs < 2 || alone > 0)
+            continue;
+        // The part of the chain's first line keeps its group; each other part gets a new one.
+        std::vector<int> newGroup(static_cast<size_t>(size), -1);
+        for (int a = 0; a < size; ++a) {
+            const int r = root(a);
+            if (newGroup[size_t(r)] < 0) {
+                newGroup[size_t(r)] = r == root(0) ? int(g) : int(members.size());
+                if (r != root(0))
+                    members.push_back(0);
+            }
+            newGroup[size_t(a)] = newGroup[size_t(r)];
+        }
+        members[g] = 0;
+        for (int a = 0; a < size; ++a) {
+            group[size_t(chain[size_t(a)])] = newGroup[size_t(a)];
+            ++members[size_t(newGroup[size_t(a)])];
+        }
+    }
+}
+
+} // namespace
 
 QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance, bool severalThreads)
 {
@@ -454,6 +553,7 @@ QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance, bool se
             last.push_back(i);
         }
     }
+    splitChains(keys, group, members);
     std::vector<int> letter(members.size(), -1);
     int letters = 0;
     QString scheme;

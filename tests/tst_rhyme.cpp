@@ -132,6 +132,9 @@ void TestRhyme::degrees_data()
     QTest::newRow("approximate: inexact, а́лых / вокза́лов") << u"а́лых"_s << u"вокза́лов"_s << approximate;
     QTest::newRow("approximate: a final consonant missing") << u"то́нны"_s << u"ваго́нном"_s << approximate;
     QTest::newRow("approximate: a masculine cluster, восто́рг / восто́к") << u"восто́рг"_s << u"восто́к"_s << approximate;
+    QTest::newRow("approximate: a final т hardly heard, ме́ст / ле́с") << u"ме́ст"_s << u"ле́с"_s << approximate;
+    QTest::newRow("approximate: soft л against й on one support, бо́ль / тобо́й") << u"бо́ль"_s << u"тобо́й"_s << approximate;
+    QTest::newRow("approximate: voiceless on one support, за́д / бальза́к") << u"за́д"_s << u"бальза́к"_s << approximate;
 
     // False pairs that must stay false.
     QTest::newRow("none: clausulas differ, всемиро́вой / веще́й") << u"всемиро́вой"_s << u"веще́й"_s << none;
@@ -142,6 +145,9 @@ void TestRhyme::degrees_data()
     QTest::newRow("none: consonants after the stress differ") << u"до́ма"_s << u"до́чка"_s << none;
     QTest::newRow("none: same vowel, another consonant") << u"ле́то"_s << u"не́бо"_s << none;
     QTest::newRow("none: masculine, consonants of other kinds") << u"сон"_s << u"сок"_s << none;
+    QTest::newRow("none: a cluster's consonant and another support, наве́рх / все́х") << u"наве́рх"_s << u"все́х"_s << none;
+    QTest::newRow("none: a cluster's consonant and another support, огра́д / леопа́рд") << u"огра́д"_s << u"леопа́рд"_s << none;
+    QTest::newRow("none: voiceless on another support, особня́к / отня́ть") << u"особня́к"_s << u"отня́ть"_s << none;
     QTest::newRow("none: stressed vowels differ") << u"ночь"_s << u"ключ"_s << none;
 }
 
@@ -198,6 +204,8 @@ void TestRhyme::scheme_data()
     QTest::newRow("the same sound further on is a new pair")
         << QStringList{u"ночь"_s, u"прочь"_s, u"нау́ка"_s, u"ску́ка"_s, u"помо́чь"_s, u"дочь"_s} << u"aaBBcc"_s;
     QTest::newRow("a line with no rhyme") << QStringList{u"ночь"_s, u"пра́вил"_s, u"прочь"_s} << u"a-a"_s;
+    QTest::newRow("two exact pairs joined by a near rhyme stay two pairs")
+        << QStringList{u"земле́"_s, u"повзросле́ть"_s, u"допе́ть"_s, u"мгле́"_s} << u"abba"_s;
     QTest::newRow("a chain of three lines takes one letter")
         << QStringList{u"ночь"_s, u"прочь"_s, u"помо́чь"_s, u"пра́вил"_s} << u"aaa-"_s;
     QTest::newRow("a line without stress") << QStringList{u"вз"_s, u"вз"_s} << u"--"_s;
