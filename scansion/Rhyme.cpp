@@ -16,6 +16,7 @@ constexpr double never = 10.0; // no rhyme at any tolerance
 constexpr double truncation = 0.25; // an open end against the same end closed by consonants
 constexpr double finalConsonant = 0.25; // the consonant after the last unstressed vowel
 constexpr double clusterConsonant = 0.5; // a consonant more in a masculine end's cluster
+constexpr double deepRhyme = 0.5; // other stressed vowels, all else the same
 
 bool isVowel(QChar c)
 {
@@ -293,8 +294,13 @@ double rhymeDistance(const RhymeKey &a, const RhymeKey &b)
         // a text that spells ё writes it there (землёй).
         const bool glideEnds = QStringView(a.sound).mid(1) == u"й" && QStringView(b.sound).mid(1) == u"й";
         const bool yo = !glideEnds && ((yoLike(a.written) && b.written == u'е') || (a.written == u'е' && yoLike(b.written)));
-        if (!close && !yo)
-            return never;
+        if (!close && !yo) {
+            // A deep rhyme of later verse: other stressed vowels between the
+            // same sounds, with a syllable or more after (эко́ном / стака́ном).
+            const bool deep = a.afterStress >= 1 && !a.support.isNull() && a.support == b.support
+                              && QStringView(a.sound).mid(1) == QStringView(b.sound).mid(1);
+            return deep ? deepRhyme : never;
+        }
         distance += close ? 0.2 : 0.25;
     }
     const QStringView ta = QStringView(a.sound).mid(1);
