@@ -92,7 +92,7 @@ bool keepsG(QStringView word)
     return std::find(std::begin(exceptions), std::end(exceptions), word) != std::end(exceptions);
 }
 
-// What is written but not heard after the stress: -тся, silent consonants, сч.
+// What is written but not heard after the stress: -тся, silent consonants, сч, тск.
 QString spokenTail(QString tail)
 {
     static const std::pair<QString, QString> rules[] = {
@@ -103,7 +103,8 @@ QString spokenTail(QString tail)
         {QStringLiteral("вств"), QStringLiteral("ств")}, {QStringLiteral("стл"), QStringLiteral("сл")},
         {QStringLiteral("сч"), QStringLiteral("щ")},    {QStringLiteral("зч"), QStringLiteral("щ")},
         {QStringLiteral("тч"), QStringLiteral("ч")},    {QStringLiteral("дч"), QStringLiteral("ч")},
-        {QStringLiteral("жч"), QStringLiteral("щ")}};
+        {QStringLiteral("жч"), QStringLiteral("щ")},    {QStringLiteral("тск"), QStringLiteral("цк")},
+        {QStringLiteral("дск"), QStringLiteral("цк")}};
     // Every line's rhyme passes here: most tails hold none of the clusters.
     for (const auto &[written, spoken] : rules) {
         if (tail.contains(written))
@@ -236,6 +237,9 @@ double supportDistance(QChar a, QChar b)
     // The two soft hushing sounds (стуча́ / борща́).
     if ((a == u'ч' && b == u'щ') || (a == u'щ' && b == u'ч'))
         return 0.25;
+    // The two back ones (лепестка́ / стиха́).
+    if ((a == u'к' && b == u'х') || (a == u'х' && b == u'к'))
+        return 0.5;
     const auto soft = [](QChar c) { return c.isUpper() || c == u'ч' || c == u'щ'; };
     if ((a == u'й' && soft(b)) || (soft(a) && b == u'й'))
         return 0.5;
@@ -258,13 +262,12 @@ double masculineConsonant(QChar a, QChar b)
 }
 
 // Consonants of a masculine end that come close where the same sound stands
-// before the vowel: a soft л and the glide (бо́ль / тобо́й, ре́йс / ре́льс), and
+// before the vowel: the glide and a soft one (бо́ль / тобо́й, ча́й / нача́ть), and
 // the hard voiceless ones (за́д / бальза́к, велича́в / урча́т).
 bool supportedConsonants(QChar a, QChar b)
 {
-    const auto glideLike = [](QChar c) { return c == u'й' || c == u'Л'; };
     const auto voiceless = [](QChar c) { return QStringView(u"пткфх").contains(devoiced(c)); };
-    return (glideLike(a) && glideLike(b)) || (voiceless(a) && voiceless(b));
+    return (a == u'й' && b.isUpper()) || (a.isUpper() && b == u'й') || (voiceless(a) && voiceless(b));
 }
 
 double gap(QChar c, bool atEnd)
