@@ -521,6 +521,8 @@ QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance, bool se
         }
         int best = -1;
         double bestDistance = tolerance;
+        int alone = -1; // the nearest line within reach that rhymes with none yet
+        double aloneDistance = tolerance;
         for (int j = i - 1; j >= 0 && j >= i - reach; --j) {
             // A finished pair takes a third line only close by (AAA, ABAB);
             // further on the same sound starts a new pair (Onegin's dd … gg).
@@ -532,6 +534,16 @@ QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance, bool se
                 best = j;
                 bestDistance = d;
             }
+            if (members[size_t(g)] == 1 && d <= aloneDistance && (alone < 0 || d < aloneDistance)) {
+                alone = j;
+                aloneDistance = d;
+            }
+        }
+        // A line still without a rhyme is answered before a finished pair is
+        // joined (Земли́ / закали́т, Зари́ / внедри́т: two pairs, not a chain of three).
+        if (alone >= 0) {
+            best = alone;
+            bestDistance = aloneDistance;
         }
         // A line that rhymes with the one before it, which went on with an
         // old pair, makes a couplet with it (Onegin's ABAB CC on one sound).

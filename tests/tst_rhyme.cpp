@@ -207,6 +207,8 @@ void TestRhyme::scheme_data()
     QTest::newRow("the same sound further on is a new pair")
         << QStringList{u"ночь"_s, u"прочь"_s, u"нау́ка"_s, u"ску́ка"_s, u"помо́чь"_s, u"дочь"_s} << u"aaBBcc"_s;
     QTest::newRow("a line with no rhyme") << QStringList{u"ночь"_s, u"пра́вил"_s, u"прочь"_s} << u"a-a"_s;
+    QTest::newRow("a line without a rhyme is answered before a pair is joined")
+        << QStringList{u"земли́"_s, u"закали́т"_s, u"зари́"_s, u"внедри́т"_s} << u"aabb"_s;
     QTest::newRow("two exact pairs joined by a near rhyme stay two pairs")
         << QStringList{u"земле́"_s, u"повзросле́ть"_s, u"допе́ть"_s, u"мгле́"_s} << u"abba"_s;
     QTest::newRow("a chain of three lines takes one letter")
