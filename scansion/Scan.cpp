@@ -166,8 +166,11 @@ std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const Li
             }
             return alternatives;
         }
-        if (word.candidates.empty() || markedByPoet(word))
+        if (word.candidates.empty() || word.candidates.front().source == StressSource::Poet)
             return alternatives;
+        // An ё may be an editor's, over an older stress next to it (шёлковый
+        // read шелко́вый, опёрлась оперла́сь): the stress moves one vowel at most.
+        const bool yo = word.candidates.front().source == StressSource::Yo;
         const auto isCandidate = [&word](int vowel) {
             return std::any_of(word.candidates.begin(), word.candidates.end(),
                                [vowel](const StressCandidate &c) { return c.vowel == vowel; });
@@ -198,6 +201,9 @@ std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const Li
                 if (vowel != r.stress && (isCandidate(vowel) || ((guessed || broken) && std::abs(vowel - r.stress) == 1)))
                     vowels.push_back(vowel);
         }
+        if (yo)
+            vowels.erase(std::remove_if(vowels.begin(), vowels.end(), [&r](int vowel) { return std::abs(vowel - r.stress) > 1; }),
+                         vowels.end());
         const QString after = wordsAfter(words, size_t(r.word));
         for (const int vowel : vowels)
             alternatives.push_back({i, vowel, rhymeKey(word.key, vowel, after), guessed || isCandidate(vowel), SIZE_MAX});

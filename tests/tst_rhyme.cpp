@@ -279,6 +279,12 @@ void TestRhyme::lineEnds_data()
            "Глядит — и видит, что пора\n"
            "Давно уж ехать со двора."_s
         << u"AbAbCCddEffEgg"_s;
+    QTest::newRow("an editor's ё gives way to the older stress beside it: шелко́вый / пухово́й")
+        << u"Татьяна поясок шёлковый\n"
+           "Сняла, разделась и в постель\n"
+           "Легла. Над нею вьётся Лель,\n"
+           "А под подушкою пуховой"_s
+        << u"AbbA"_s;
 }
 
 void TestRhyme::lineEnds()
