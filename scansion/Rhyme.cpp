@@ -308,14 +308,15 @@ double rhymeDistance(const RhymeKey &a, const RhymeKey &b)
     }
     const QStringView ta = QStringView(a.sound).mid(1);
     const QStringView tb = QStringView(b.sound).mid(1);
-    // An open stressed end answers a closed one for a final й (стихи́ /
-    // стихи́й), or where the same sound stands before the vowel and only
+    // An open stressed end answers a closed one for a final й on a sound
+    // before the vowel as near as an open end's (стихи́ / стихи́й, not
+    // глубине́ / е́й), or where the same sound stands before the vowel and only
     // consonants follow it: a truncated rhyme (мечта́ / места́х, уже́ / фуже́р),
     // never otherwise (дно́ / до́м).
     if (ta.isEmpty() != tb.isEmpty()) {
         const QStringView closed = ta.isEmpty() ? tb : ta;
         if (closed == u"й")
-            return distance + 0.25;
+            return distance + 0.25 + supportDistance(a.support, b.support);
         const bool consonants = std::none_of(closed.begin(), closed.end(), isReduced);
         const double support = supportDistance(a.support, b.support);
         return consonants && support <= 0 ? distance + truncation + support : never;

@@ -142,6 +142,7 @@ void TestRhyme::degrees_data()
     QTest::newRow("none: -ей against -ой, веще́й / веково́й") << u"веще́й"_s << u"веково́й"_s << none;
     QTest::newRow("none: clausulas differ, зва́ло / тоско́й") << u"зва́ло"_s << u"тоско́й"_s << none;
     QTest::newRow("none: truncated, but another sound before") << u"рука́"_s << u"места́х"_s << none;
+    QTest::newRow("none: a final й, but another sound before, глубине́ / е́й") << u"глубине́"_s << u"е́й"_s << none;
     QTest::newRow("none: open against closed, дно / дом") << u"дно"_s << u"дом"_s << none;
     QTest::newRow("none: consonants after the stress differ") << u"до́ма"_s << u"до́чка"_s << none;
     QTest::newRow("none: same vowel, another consonant") << u"ле́то"_s << u"не́бо"_s << none;
