@@ -376,15 +376,20 @@ double rhymeDistance(const RhymeKey &a, const RhymeKey &b)
     }
     // A masculine end whose consonants differ in more than voice or softness
     // rhymes only on the same sound before the vowel (восто́рг / восто́к, but
-    // not наве́рх / все́х, стари́к / мои́х), unless all it lacks is a final т
-    // after a consonant, which is hardly heard (ме́ст / ле́с, рубе́ж / наде́жд).
-    if (masculine && n != m && row[m] >= clusterConsonant && !a.support.isNull() && !b.support.isNull()
-        && supportDistance(a.support, b.support) >= 1.0) {
-        const QStringView longer = n > m ? ta : tb;
-        const QStringView shorter = n > m ? tb : ta;
-        const bool finalT = longer.size() == shorter.size() + 1 && longer.startsWith(shorter)
-                            && longer.back().toLower() == u'т' && !isReduced(shorter.back());
-        if (!finalT)
+    // not наве́рх / все́х), unless all it lacks is a final т after a
+    // consonant, which is hardly heard (ме́ст / ле́с, рубе́ж / наде́жд); nor does
+    // one whose final л, р or т is soft in one end only (сти́ль / колеси́л).
+    if (masculine && !a.support.isNull() && !b.support.isNull() && supportDistance(a.support, b.support) >= 1.0) {
+        if (n != m && row[m] >= clusterConsonant) {
+            const QStringView longer = n > m ? ta : tb;
+            const QStringView shorter = n > m ? tb : ta;
+            const bool finalT = longer.size() == shorter.size() + 1 && longer.startsWith(shorter)
+                                && longer.back().toLower() == u'т' && !isReduced(shorter.back());
+            if (!finalT)
+                return never;
+        }
+        if (n == m && ta.back() != tb.back() && ta.back().toLower() == tb.back().toLower()
+            && QStringView(u"лрт").contains(ta.back().toLower()))
             return never;
     }
     return distance + row[m];

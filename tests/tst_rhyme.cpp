@@ -149,6 +149,7 @@ void TestRhyme::degrees_data()
     QTest::newRow("none: masculine, consonants of other kinds") << u"сон"_s << u"сок"_s << none;
     QTest::newRow("none: a cluster's consonant and another support, наве́рх / все́х") << u"наве́рх"_s << u"все́х"_s << none;
     QTest::newRow("none: a cluster's consonant and another support, огра́д / леопа́рд") << u"огра́д"_s << u"леопа́рд"_s << none;
+    QTest::newRow("none: a final л soft in one end, another support, сти́ль / колеси́л") << u"сти́ль"_s << u"колеси́л"_s << none;
     QTest::newRow("none: voiceless on another support, особня́к / отня́ть") << u"особня́к"_s << u"отня́ть"_s << none;
     QTest::newRow("none: stressed vowels differ") << u"ночь"_s << u"ключ"_s << none;
     QTest::newRow("none: other stressed vowels, another support, ма́ло / ми́ло") << u"ма́ло"_s << u"ми́ло"_s << none;
