@@ -9,6 +9,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <string_view>
 
 namespace scansion {
 
@@ -27,6 +28,8 @@ struct WordPlan
     int syllables = 0;
     Kind kind = Kind::Unknown;
     bool function = false;
+    bool weak = false; // may go without stress (Word::weak)
+    bool leans = false; // the line's last word, a pronoun that may lean on the monosyllable before it
     // Distinct stressed vowels, most trusted first.
     std::array<StressCandidate, 8> options;
     int optionCount = 0;
@@ -49,7 +52,8 @@ void collectOptions(const Word &word, WordPlan &plan)
     for (const StressCandidate &c : word.candidates) {
         if (c.vowel < 0 || c.vowel >= word.syllables())
             continue;
-        if (only != StressSource::None && c.source != only)
+        // Under an editor's ё the metre may still take an older reading (звезда́ми).
+        if (only != StressSource::None && c.source != only && !(only == StressSource::Yo && c.older))
             continue;
         bool seen = false;
         for (int i = 0; i < plan.optionCount; ++i)
@@ -89,6 +93,7 @@ LinePlan planLine(const LineWords &line)
         w.first = word.firstSyllable;
         w.syllables = word.syllables();
         w.function = word.functionWord;
+        w.weak = word.weak && word.syllables() > 1;
         collectOptions(word, w);
         if (w.syllables == 1)
             w.kind = w.optionCount > 0 && w.options[0].source == StressSource::Poet ? WordPlan::Kind::Fixed
@@ -103,9 +108,22 @@ LinePlan planLine(const LineWords &line)
     }
     // The line's last word carries the rhyme: a monosyllable there is stressed,
     // unless it leans on the word before it (же, ли, бы).
+    // A pronoun after a stressed monosyllable leans on it too («где вы?»).
+    const auto enclitic = [&](auto w) {
+        static constexpr std::u16string_view pronouns[] = {u"вы", u"ты", u"мы", u"я", u"он", u"мне", u"вам",
+                                                           u"нам", u"им", u"их", u"нас", u"вас", u"тот"};
+        const auto before = std::next(w);
+        if (w->kind != WordPlan::Kind::Free || before == plan.words.rend() || before->kind != WordPlan::Kind::Free
+            || before->function || before->first + 1 != w->first)
+            return false;
+        const QStringView key = line.words[size_t(w->word)].key;
+        const std::u16string_view wanted(key.utf16(), size_t(key.size()));
+        return std::find(std::begin(pronouns), std::end(pronouns), wanted) != std::end(pronouns);
+    };
     for (auto w = plan.words.rbegin(); w != plan.words.rend(); ++w) {
         if (w->kind == WordPlan::Kind::Free && w->function)
             continue;
+        w->leans = enclitic(w);
         if (w->kind == WordPlan::Kind::Free)
             w->kind = WordPlan::Kind::Fixed;
         break;
@@ -194,6 +212,10 @@ LineReading readClassical(const LinePlan &plan, Metre metre)
             resolve(reading, w, stressed ? 0 : -1, false);
             continue;
         }
+        if (w.leans && !strong(w.first) && strong(w.first - 1)) {
+            resolve(reading, w, -1, false);
+            continue;
+        }
         int chosen = -1;
         int fitting = 0;
         for (int i = 0; i < w.optionCount; ++i) {
@@ -204,6 +226,11 @@ LineReading readClassical(const LinePlan &plan, Metre metre)
             }
         }
         const bool deviates = chosen < 0;
+        // A weak word off the strong places goes without stress.
+        if (deviates && w.weak) {
+            resolve(reading, w, -1, false);
+            continue;
+        }
         if (deviates)
             chosen = 0;
         const int s = w.first + w.options[size_t(chosen)].vowel;
@@ -294,6 +321,8 @@ LineReading readAccentual(const LinePlan &plan, int maxGap)
             case WordPlan::Kind::Fixed:
                 for (int i = 0; i < w.optionCount; ++i)
                     step(i, i == 0 ? 0 : i < w.known ? untrusted : 2 * untrusted);
+                if (w.weak)
+                    step(-1, against);
                 break;
             }
         }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -151,7 +152,7 @@ LineWords split(QStringView line, std::vector<PoetMarks> *marks)
     return result;
 }
 
-void addCandidate(Word &word, int vowel, StressSource source)
+void addCandidate(Word &word, int vowel, StressSource source, bool older = false)
 {
     if (vowel < 0 || vowel >= word.syllables())
         return;
@@ -159,7 +160,7 @@ void addCandidate(Word &word, int vowel, StressSource source)
         if (candidate.vowel == vowel)
             return;
     }
-    word.candidates.push_back({vowel, source});
+    word.candidates.push_back({vowel, source, older});
 }
 
 // The stresses a hyphenated compound has as a whole in the dictionary
@@ -215,7 +216,7 @@ bool lookUp(Word &word, QStringView spelling, const StressDictionary &dictionary
             // чтобы, изо) take a stress, where they take one, on the first.
             const int vowel = stress.vowel < 0 && word.syllables() > 1 ? 0 : stress.vowel;
             known = known || (vowel >= 0 && !stress.rule);
-            addCandidate(word, vowel, stress.rule ? StressSource::Rule : StressSource::Dictionary);
+            addCandidate(word, vowel, stress.rule ? StressSource::Rule : StressSource::Dictionary, stress.older);
         }
     }
     return known;
@@ -281,6 +282,40 @@ bool lookUpShortForm(Word &word, const StressDictionary &dictionary, std::vector
     return false;
 }
 
+// A short adjective of two syllables moves its stress in its paradigm (то́чны
+// and точны́, по́лны and полны́), and verse takes either: where the full form
+// is in the dictionary, both vowels are the word's readings.
+void addMobileShortForm(Word &word, const StressDictionary &dictionary, std::vector<TableStress> &found)
+{
+    if (word.syllables() != 2 || word.candidates.empty() || word.key.size() < 3)
+        return;
+    const QChar last = word.key.back();
+    if (last != u'ы' && last != u'и' && last != u'а' && last != u'о')
+        return;
+    const QStringView stem = QStringView(word.key).chopped(1);
+    for (const char16_t *ending : {u"ый", u"ий", u"ой"}) {
+        if (!dictionary.lookup(stem.toString() + QString::fromUtf16(ending), found))
+            continue;
+        addCandidate(word, 0, StressSource::Dictionary);
+        addCandidate(word, 1, StressSource::Dictionary);
+        return;
+    }
+}
+
+// After в, во and на a noun of two syllables stressed on its stem may be a
+// locative stressed on its ending (в саду́, в пыли́, на снегу́).
+void addSecondLocative(Word &word, const Word &before)
+{
+    if (word.syllables() != 2 || word.candidates.empty() || word.candidates.front().vowel != 0
+        || word.candidates.front().source != StressSource::Dictionary)
+        return;
+    if (before.key != u"в" && before.key != u"во" && before.key != u"на")
+        return;
+    const QChar last = word.key.back();
+    if (last == u'у' || last == u'ю' || last == u'и')
+        addCandidate(word, 1, StressSource::Dictionary);
+}
+
 void placeStress(Word &word, const StressDictionary &dictionary, std::vector<TableStress> &found)
 {
     if (word.syllables() == 0)
@@ -319,11 +354,11 @@ void placeStress(Word &word, const StressDictionary &dictionary, std::vector<Tab
     }
 }
 
+// The acute marks the main stress; a grave (нѐдосту́пно) marks a secondary
+// one, which sets no stress and so never breaks the metre.
 void placeMarkedStress(Word &word, const PoetMarks &marks)
 {
     for (const int vowel : marks.acute)
-        addCandidate(word, vowel, StressSource::Poet);
-    for (const int vowel : marks.grave)
         addCandidate(word, vowel, StressSource::Poet);
     int vowel = 0;
     for (const QChar c : std::as_const(word.key)) {
@@ -332,6 +367,77 @@ void placeMarkedStress(Word &word, const PoetMarks &marks)
         if (c == u'ё')
             addCandidate(word, vowel, StressSource::Yo);
         ++vowel;
+    }
+}
+
+bool inList(QStringView key, const std::u16string_view *begin, const std::u16string_view *end)
+{
+    const std::u16string_view wanted(key.utf16(), size_t(key.size()));
+    return std::find(begin, end, wanted) != end;
+}
+
+// Words of two syllables that verse stresses or not as the metre needs:
+// conjunctions, prepositions, particles and pronouns.
+bool isWeakWord(QStringView key)
+{
+    static constexpr std::u16string_view words[] = {
+        u"или", u"либо", u"между", u"чтобы", u"через", u"перед", u"передо", u"ото", u"изо", u"обо",
+        u"подо", u"нибудь", u"если", u"только", u"даже", u"будто", u"словно", u"точно", u"также",
+        u"тоже", u"разве", u"ужели", u"неужли", u"уже", u"ещё", u"еще", u"пускай",
+        u"его", u"её", u"ее", u"ему", u"мои", u"моя", u"моё", u"мое", u"мою", u"твои",
+        u"твоя", u"твоё", u"твое", u"твою", u"свои", u"своя", u"своё", u"свое", u"свою", u"меня",
+        u"тебя", u"себя", u"мене", u"тебе", u"себе", u"она", u"оно", u"они", u"это", u"этот",
+        u"эта", u"эти", u"эту", u"того", u"тому", u"кого", u"чего", u"кому", u"чему"
+    };
+    return inList(key, std::begin(words), std::end(words));
+}
+
+// A preposition or не that takes the stress from the word after it in these
+// phrases (на́ зиму, не́ было, за́ руку).
+bool isProcliticPhrase(QStringView proclitic, QStringView word)
+{
+    static constexpr std::pair<std::u16string_view, std::u16string_view> phrases[] = {
+        {u"на", u"зиму"}, {u"на", u"воду"}, {u"на", u"руку"}, {u"на", u"ногу"}, {u"на", u"гору"},
+        {u"на", u"берег"}, {u"на", u"поле"}, {u"на", u"небо"}, {u"на", u"спину"}, {u"на", u"сторону"},
+        {u"на", u"душу"}, {u"на", u"голову"}, {u"на", u"зиму"}, {u"на", u"волю"}, {u"на", u"память"},
+        {u"на", u"поле"}, {u"на", u"плечи"}, {u"на", u"руки"}, {u"на", u"ноги"}, {u"на", u"гору"},
+        {u"не", u"было"}, {u"не", u"были"}, {u"не", u"жили"}, {u"не", u"дали"}, {u"не", u"дал"},
+        {u"за", u"уши"}, {u"за", u"руку"}, {u"за", u"ногу"}, {u"за", u"голову"}, {u"за", u"город"},
+        {u"за", u"полночь"}, {u"за", u"полдень"}, {u"за", u"морем"}, {u"за", u"гору"}, {u"за", u"руки"},
+        {u"за", u"спину"}, {u"за", u"душу"}, {u"за", u"борт"}, {u"за", u"ноги"}, {u"за", u"зиму"},
+        {u"при", u"смерти"}, {u"по", u"морю"}, {u"по", u"полю"}, {u"по", u"лесу"}, {u"по", u"небу"},
+        {u"по", u"свету"}, {u"по", u"двое"}, {u"по", u"трое"}, {u"по", u"носу"}, {u"по", u"сердцу"},
+        {u"по", u"миру"}, {u"по", u"уши"}, {u"из", u"дому"}, {u"из", u"лесу"}, {u"из", u"виду"},
+        {u"под", u"гору"}, {u"под", u"руку"}, {u"под", u"ноги"}, {u"под", u"руки"}, {u"под", u"вечер"},
+        {u"без", u"вести"}, {u"без", u"толку"}, {u"до", u"смерти"}, {u"до", u"полу"}, {u"до", u"ночи"},
+        {u"до", u"дому"}, {u"на", u"день"}, {u"на", u"ночь"}, {u"на", u"год"}, {u"за", u"год"},
+    };
+    for (const auto &[first, second] : phrases)
+        if (proclitic == QStringView(first.data(), qsizetype(first.size()))
+            && word == QStringView(second.data(), qsizetype(second.size())))
+            return true;
+    return false;
+}
+
+// A stressed proclitic leaves the word after it weak: in a known phrase, or
+// where the poet marked it (за́ полдень, по́ свету).
+void placeProcliticStress(std::vector<Word> &words)
+{
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+        Word &proclitic = words[i];
+        Word &next = words[i + 1];
+        if (proclitic.syllables() != 1 || next.syllables() == 0 || next.hyphenated)
+            continue;
+        const bool marked = proclitic.functionWord && !proclitic.candidates.empty()
+                            && proclitic.candidates.front().source == StressSource::Poet;
+        const bool phrase = isProcliticPhrase(proclitic.key, next.key);
+        if (!marked && !phrase)
+            continue;
+        const bool nextMarked = !next.candidates.empty() && next.candidates.front().source == StressSource::Poet;
+        if (nextMarked)
+            continue;
+        proclitic.functionWord = false;
+        next.weak = true;
     }
 }
 
@@ -381,8 +487,18 @@ LineWords analyseLine(QStringView line)
             placeCompoundStress(words, first, end, dictionary, found);
         first = end;
     }
-    for (Word &word : words)
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        Word &word = words[i];
+        const bool marked = !word.candidates.empty();
         placeStress(word, dictionary, found);
+        if (!marked) {
+            addMobileShortForm(word, dictionary, found);
+            if (i > 0)
+                addSecondLocative(word, words[i - 1]);
+        }
+        word.weak = word.syllables() > 1 && isWeakWord(word.key);
+    }
+    placeProcliticStress(words);
     return result;
 }
 
