@@ -121,7 +121,8 @@ LinePlan planLine(const LineWords &line)
         return std::find(std::begin(pronouns), std::end(pronouns), wanted) != std::end(pronouns);
     };
     for (auto w = plan.words.rbegin(); w != plan.words.rend(); ++w) {
-        if (w->kind == WordPlan::Kind::Free && w->function)
+        // то ends a line stressed (на то, одно и то же).
+        if (w->kind == WordPlan::Kind::Free && w->function && line.words[size_t(w->word)].key != u"то")
             continue;
         w->leans = enclitic(w);
         if (w->kind == WordPlan::Kind::Free)

@@ -410,7 +410,7 @@ bool isProcliticPhrase(QStringView proclitic, QStringView word)
         {u"по", u"миру"}, {u"по", u"уши"}, {u"из", u"дому"}, {u"из", u"лесу"}, {u"из", u"виду"},
         {u"под", u"гору"}, {u"под", u"руку"}, {u"под", u"ноги"}, {u"под", u"руки"}, {u"под", u"вечер"},
         {u"без", u"вести"}, {u"без", u"толку"}, {u"до", u"смерти"}, {u"до", u"полу"}, {u"до", u"ночи"},
-        {u"до", u"дому"}, {u"на", u"день"}, {u"на", u"ночь"}, {u"на", u"год"}, {u"за", u"год"},
+        {u"до", u"дому"}, {u"на", u"вечер"}, {u"от", u"часу"}, {u"на", u"день"}, {u"на", u"ночь"}, {u"на", u"год"}, {u"за", u"год"},
     };
     for (const auto &[first, second] : phrases)
         if (proclitic == QStringView(first.data(), qsizetype(first.size()))
