@@ -366,6 +366,9 @@ void tryBreak(const Poem &poem, Kind kind, const WordPool &pool, std::mt19937 &r
     const StanzaScan &scan = scans[s];
     ++tally.broken;
     const LineVerdict &line = scan.lines[size_t(l)];
+    if (line.fits && qEnvironmentVariableIntValue("LADOMER_SHOW_MISSES"))
+        std::printf("  missed %s/%s %d %s\t%s\t<- %s\n", metreName(poem.metre), metreName(scan.metre), line.feet,
+                    qPrintable(line.pattern), qPrintable(broken->line), qPrintable(stanza[l]));
     if (!line.fits) {
         ++tally.marked;
         const bool atWord = std::any_of(line.off.begin(), line.off.end(),
@@ -479,8 +482,18 @@ int main(int argc, char *argv[])
     for (int part = 0; part < 2; ++part) {
         int partLines = 0;
         int partMarked = 0;
-        for (const Poem &poem : rifmaParts[part])
-            falseMarks(scanPoem(poem.stanzas, cache), [](const StanzaScan &) { return true; }, partLines, partMarked);
+        for (const Poem &poem : rifmaParts[part]) {
+            const std::vector<StanzaScan> scans = scanPoem(poem.stanzas, cache);
+            falseMarks(scans, [](const StanzaScan &) { return true; }, partLines, partMarked);
+            // LADOMER_SHOW_MARKS=1 lists the tuning half's false marks, to study them.
+            if (part == 0 && qEnvironmentVariableIntValue("LADOMER_SHOW_MARKS"))
+                for (size_t s = 0; s < scans.size(); ++s)
+                    for (size_t l = 0; l < scans[s].lines.size(); ++l)
+                        if (!scans[s].lines[l].fits)
+                            std::printf("  %s/%s %d/%d %s\t%s\n", metreName(poem.metre), metreName(scans[s].metre),
+                                        scans[s].lines[l].feet, scans[s].lines[l].expectedFeet,
+                                        qPrintable(scans[s].lines[l].pattern), qPrintable(poem.stanzas[s][qsizetype(l)]));
+        }
         const double perThousand = partLines ? 1000.0 * partMarked / partLines : 0;
         std::printf("%s: %zu poems whose marked stresses fit one metre, %d lines, %d marked off the metre\n",
                     partNames[part], rifmaParts[part].size(), partLines, partMarked);

@@ -108,21 +108,17 @@ LinePlan planLine(const LineWords &line)
     }
     // The line's last word carries the rhyme: a monosyllable there is stressed,
     // unless it leans on the word before it (же, ли, бы).
-    // A pronoun after a stressed monosyllable leans on it too («где вы?»).
+    // A monosyllable right after the word before it may lean on that word's
+    // stress («где вы?», «прошу я»), which then carries the rhyme.
     const auto enclitic = [&](auto w) {
-        static constexpr std::u16string_view pronouns[] = {u"вы", u"ты", u"мы", u"я", u"он", u"мне", u"вам",
-                                                           u"нам", u"им", u"их", u"нас", u"вас", u"тот"};
         const auto before = std::next(w);
-        if (w->kind != WordPlan::Kind::Free || before == plan.words.rend() || before->kind != WordPlan::Kind::Free
-            || before->function || before->first + 1 != w->first)
-            return false;
-        const QStringView key = line.words[size_t(w->word)].key;
-        const std::u16string_view wanted(key.utf16(), size_t(key.size()));
-        return std::find(std::begin(pronouns), std::end(pronouns), wanted) != std::end(pronouns);
+        return w->kind == WordPlan::Kind::Free && before != plan.words.rend()
+               && before->first + before->syllables == w->first && !line.words[size_t(w->word)].hyphenated;
     };
     for (auto w = plan.words.rbegin(); w != plan.words.rend(); ++w) {
-        // то ends a line stressed (на то, одно и то же).
-        if (w->kind == WordPlan::Kind::Free && w->function && line.words[size_t(w->word)].key != u"то")
+        // то ends a line stressed (на то, одно и то же), but not as a part (где-то).
+        const Word &word = line.words[size_t(w->word)];
+        if (w->kind == WordPlan::Kind::Free && w->function && (word.key != u"то" || word.hyphenated))
             continue;
         w->leans = enclitic(w);
         if (w->kind == WordPlan::Kind::Free)
@@ -213,7 +209,7 @@ LineReading readClassical(const LinePlan &plan, Metre metre)
             resolve(reading, w, stressed ? 0 : -1, false);
             continue;
         }
-        if (w.leans && !strong(w.first) && strong(w.first - 1)) {
+        if (w.leans && !strong(w.first) && !reading.stress.empty() && reading.stress.back() == w.first - 1) {
             resolve(reading, w, -1, false);
             continue;
         }
@@ -225,6 +221,13 @@ LineReading readClassical(const LinePlan &plan, Metre metre)
                 if (chosen < 0)
                     chosen = i;
             }
+        }
+        // A stress before the first strong place of a ternary metre (Бу́дет
+        // сно́ва, Кли́кнул вда́ль) is the line's free beginning, not a break.
+        const bool anacrusis = chosen < 0 && p == 3 && w.first + w.options[0].vowel < o;
+        if (anacrusis) {
+            resolve(reading, w, -1, false);
+            continue;
         }
         const bool deviates = chosen < 0;
         // A weak word off the strong places goes without stress.

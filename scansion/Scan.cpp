@@ -253,9 +253,9 @@ std::vector<int> feetPattern(const std::vector<int> &feet)
             continue;
         for (size_t i = 0; i < feet.size(); ++i)
             expected[i] = majority[i % period];
-        // A closing line a foot shorter is a form of its own (4-4-4-3), not a slip.
-        if (period == 1 && feet.size() == 4 && feet.back() > 0 && feet.back() < majority[0]
-            && std::count(feet.begin(), feet.end(), majority[0]) == 3)
+        // A shorter closing line is a form of its own (4-4-4-3, a one-foot
+        // punch line), not a slip.
+        if (period == 1 && feet.back() > 0 && feet.back() < majority[0])
             expected.back() = 0;
         return expected;
     }
