@@ -466,10 +466,18 @@ int main(int argc, char *argv[])
     Bench::printGoal("onegin.txt scanned, s", seconds, 0.25);
 
     std::vector<Poem> rifmaParts[2];
+    int nonClassical = 0;
+    int classicalRead = 0;
     const QJsonArray entries = rifma.array();
     for (int i = 0; i < entries.size(); ++i) {
         const QJsonObject entry = entries.at(i).toObject();
         const std::vector<Metre> metres = fittingMetres(entry.value(QLatin1String("accentuation_markup")).toString());
+        if (metres.empty() && entry.value(QLatin1String("accentuation_markup")).toString().count(QChar(0x0301)) >= 8) {
+            // Verse the marks put in no classical metre (dolnik, free verse): how often is it read as one?
+            const TextScan text = scanText(withoutMarks(entry.value(QLatin1String("poem_text")).toString()));
+            ++nonClassical;
+            classicalRead += isClassical(text.metre) ? 1 : 0;
+        }
         if (metres.size() != 1)
             continue;
         Poem poem;
@@ -478,6 +486,8 @@ int main(int argc, char *argv[])
         if (!poem.stanzas.empty())
             rifmaParts[i % 2].push_back(std::move(poem));
     }
+    std::printf("rifma-dev: %d poems whose marks fit no classical metre, %.1f %% of them read as one (a figure, no goal)\n",
+                nonClassical, nonClassical ? 100.0 * classicalRead / nonClassical : 0.0);
     const char *partNames[2] = {"rifma-dev, tuning half", "rifma-dev, held-out half"};
     for (int part = 0; part < 2; ++part) {
         int partLines = 0;

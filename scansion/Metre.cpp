@@ -485,13 +485,15 @@ std::optional<Metre> chooseClassical(const MetreTally &tally)
         return Metre::None;
     const double total = double(tally.lines);
     // A classical metre: fewest breaks, then fewest pyrrhics (a ternary reading
-    // of a binary line leaves fewer strong places empty, but breaks more).
+    // of a binary line leaves fewer strong places empty, but breaks more); a
+    // broken line counts beside its breaks, so that one line broken in many
+    // places does not tip a quatrain into another metre.
     Metre best = Metre::None;
     int bestScore = std::numeric_limits<int>::max();
     int bestFitting = 0;
     double bestOff = 1;
     for (size_t m = 0; m < std::size(classicalMetres); ++m) {
-        const int score = 3 * tally.off[m] + tally.pyrrhics[m];
+        const int score = 2 * tally.off[m] + 4 * (tally.lines - tally.fitting[m]) + tally.pyrrhics[m];
         if (score < bestScore) {
             bestScore = score;
             best = classicalMetres[m];
