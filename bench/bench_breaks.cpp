@@ -367,7 +367,7 @@ void tryBreak(const Poem &poem, Kind kind, const WordPool &pool, std::mt19937 &r
     ++tally.broken;
     const LineVerdict &line = scan.lines[size_t(l)];
     if (line.fits && qEnvironmentVariableIntValue("LADOMER_SHOW_MISSES"))
-        std::printf("  missed %s/%s %d %s\t%s\t<- %s\n", metreName(poem.metre), metreName(scan.metre), line.feet,
+        std::printf("  missed %s: %s/%s %d %s\t%s\t<- %s\n", kindName(kind), metreName(poem.metre), metreName(scan.metre), line.feet,
                     qPrintable(line.pattern), qPrintable(broken->line), qPrintable(stanza[l]));
     if (!line.fits) {
         ++tally.marked;

@@ -212,14 +212,28 @@ std::vector<const LineWords *> verseWords(const std::vector<const LineScan *> &l
 // The number of feet a stanza holds each line to, from the lines' own feet
 // (0 for a line without): one number most lines have, or a regular
 // alternation (4-3-4-3 by two lines, 4-4-4-3 by four); nothing for free verse.
-std::vector<int> feetPattern(const std::vector<int> &feet)
+std::vector<int> feetPattern(std::vector<int> feet)
 {
     std::vector<int> expected(feet.size(), 0);
+    // A shorter closing line is a form of its own (4-4-4-3, a one-foot punch
+    // line), not a slip: it takes no part.
+    if (feet.size() >= 3 && feet.back() > 0) {
+        std::map<int, int> votes;
+        for (size_t i = 0; i + 1 < feet.size(); ++i)
+            if (feet[i] > 0)
+                ++votes[feet[i]];
+        const auto most = std::max_element(votes.begin(), votes.end(),
+                                           [](const auto &a, const auto &b) { return a.second < b.second; });
+        if (most != votes.end() && feet.back() < most->first)
+            feet.back() = 0;
+    }
     int counted = 0;
     for (const int f : feet)
         counted += f > 0 ? 1 : 0;
     if (counted < 3)
         return expected;
+    // Three lines in four agree: two of three say too little (a rifma-dev
+    // tuning-half check: such stanzas vary freely more often than they slip).
     constexpr double steady = 0.75;
     for (const size_t period : {size_t(1), size_t(2), size_t(4)}) {
         if (period > 1 && feet.size() < 2 * period)
@@ -247,16 +261,12 @@ std::vector<int> feetPattern(const std::vector<int> &feet)
             clear = inClass == 0 || (period == 1 ? true : most >= 2 && 2 * most > inClass);
             matching += most;
         }
-        if (!clear || matching < steady * counted)
+        if (!clear || matching < steady * counted - 1e-9)
             continue;
         if (period > 1 && std::all_of(majority.begin(), majority.end(), [&](int f) { return f == majority[0]; }))
             continue;
         for (size_t i = 0; i < feet.size(); ++i)
-            expected[i] = majority[i % period];
-        // A shorter closing line is a form of its own (4-4-4-3, a one-foot
-        // punch line), not a slip.
-        if (period == 1 && feet.back() > 0 && feet.back() < majority[0])
-            expected.back() = 0;
+            expected[i] = feet[i] > 0 ? majority[i % period] : 0;
         return expected;
     }
     return expected;
