@@ -420,6 +420,79 @@ double falseMarks(const std::vector<StanzaScan> &scans, const std::function<bool
     return lines ? 1000.0 * marked / lines : 0;
 }
 
+// Stress in context: every word of two or more syllables with exactly one
+// primary mark, the text scanned without marks.
+void measureStress(const QJsonArray &entries, int part, LineCache &cache)
+{
+    int words = 0;
+    int right = 0;
+    const bool show = part == 0 && qEnvironmentVariableIntValue("LADOMER_SHOW_STRESS");
+    for (int i = part; i < entries.size(); i += 2) {
+        const QString markup = entries.at(i).toObject().value(QLatin1String("accentuation_markup")).toString();
+        std::vector<Stanza> stanzas;
+        std::vector<std::vector<std::vector<bool>>> marks;
+        stanzas.emplace_back();
+        marks.emplace_back();
+        for (const QString &line : markup.split(QLatin1Char('\n'))) {
+            QString plain;
+            std::vector<bool> marked;
+            for (const QChar c : line) {
+                if (isMark(c)) {
+                    if (c == QChar(0x0301) && !marked.empty())
+                        marked.back() = true;
+                    continue;
+                }
+                plain += c;
+                marked.push_back(false);
+            }
+            if (plain.trimmed().isEmpty()) {
+                if (!stanzas.back().isEmpty()) {
+                    stanzas.emplace_back();
+                    marks.emplace_back();
+                }
+                continue;
+            }
+            stanzas.back() << plain;
+            marks.back().push_back(std::move(marked));
+        }
+        if (stanzas.back().isEmpty()) {
+            stanzas.pop_back();
+            marks.pop_back();
+        }
+        const std::vector<StanzaScan> scans = scanPoem(stanzas, cache);
+        for (size_t s = 0; s < scans.size(); ++s) {
+            for (size_t l = 0; l < scans[s].lines.size(); ++l) {
+                const LineScan *line = cache.get(stanzas[s][qsizetype(l)]);
+                for (const ResolvedWord &resolved : scans[s].lines[l].words) {
+                    const Word &word = line->words.words[size_t(resolved.word)];
+                    if (word.syllables() < 2)
+                        continue;
+                    int gold = -1;
+                    int count = 0;
+                    for (int v = 0; v < word.syllables(); ++v) {
+                        if (marks[s][l][size_t(word.vowelPositions[size_t(v)])]) {
+                            gold = v;
+                            ++count;
+                        }
+                    }
+                    if (count != 1)
+                        continue;
+                    ++words;
+                    right += resolved.stress == gold ? 1 : 0;
+                    if (show && resolved.stress != gold)
+                        std::printf("  stress %s %d for %d (%s): %s\n", qPrintable(word.key), resolved.stress, gold,
+                                    sourceName(resolved.source), qPrintable(stanzas[s][qsizetype(l)]));
+                }
+            }
+        }
+    }
+    const double share = words ? 100.0 * right / words : 0;
+    const char *names[2] = {"rifma-dev, tuning half: stress in context, % of words",
+                            "rifma-dev, held-out half: stress in context, % of words"};
+    std::printf("%s: %d words\n", names[part], words);
+    Bench::printGoal(names[part], share, 98.5, Bench::Better::Higher);
+}
+
 void addToPool(WordPool &pool, const std::vector<Stanza> &stanzas)
 {
     std::map<int, std::set<std::pair<QString, int>>> seen;
@@ -509,6 +582,9 @@ int main(int argc, char *argv[])
                     partNames[part], rifmaParts[part].size(), partLines, partMarked);
         Bench::printGoal((QByteArray(partNames[part]) + ": false marks per 1,000 lines").constData(), perThousand, 10);
     }
+
+    for (int part = 0; part < 2; ++part)
+        measureStress(entries, part, cache);
 
     // Lines broken in five ways.
     std::vector<Poem> oneginStanzas;
