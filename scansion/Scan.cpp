@@ -483,6 +483,16 @@ TextScan scanText(QStringView text)
     return summarise(scanStanzas(stanzas, firsts));
 }
 
+MetreHint metreHint(const std::vector<const LineScan *> &lines)
+{
+    if (lines.empty())
+        return {};
+    const StanzaScan own = scanStanza(lines, 0);
+    if (!isClassical(own.metre))
+        return {};
+    return {own.metre, own.variableFeet ? 0 : own.feet};
+}
+
 StanzaScan scanStanza(const std::vector<const LineScan *> &lines, int firstLine, const MetreHint &hint,
                       bool severalThreads)
 {

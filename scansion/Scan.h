@@ -97,6 +97,9 @@ struct MetreHint
     int feet = 0; // 0: the stanza's own
 };
 
+// What a stanza read on its own says of its metre, as a hint for the next.
+MetreHint metreHint(const std::vector<const LineScan *> &lines);
+
 // scanStanza() judged against the hint first: the stanza takes the hinted
 // metre unless that breaks clearly more of its lines than its own metre does
 // (one broken line in a quatrain keeps the poem's iamb), and a stanza whose
