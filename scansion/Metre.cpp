@@ -108,12 +108,19 @@ LinePlan planLine(const LineWords &line)
     }
     // The line's last word carries the rhyme: a monosyllable there is stressed,
     // unless it leans on the word before it (же, ли, бы).
-    // A monosyllable right after the word before it may lean on that word's
-    // stress («где вы?», «прошу я»), which then carries the rhyme.
+    // A pronoun or adverb right after the word before it may lean on that
+    // word's stress («где вы?», «прошу я», «куда то»), which then carries the rhyme.
     const auto enclitic = [&](auto w) {
+        static constexpr std::u16string_view pronouns[] = {
+            u"я", u"ты", u"вы", u"мы", u"он", u"мне", u"нам", u"вам", u"им", u"их", u"нас", u"вас", u"ей",
+            u"мой", u"твой", u"свой", u"то", u"быть", u"раз", u"там", u"тут", u"где", u"ночь", u"день"};
         const auto before = std::next(w);
-        return w->kind == WordPlan::Kind::Free && before != plan.words.rend()
-               && before->first + before->syllables == w->first && !line.words[size_t(w->word)].hyphenated;
+        if (w->kind != WordPlan::Kind::Free || before == plan.words.rend()
+            || before->first + before->syllables != w->first || line.words[size_t(w->word)].hyphenated)
+            return false;
+        const QStringView key = line.words[size_t(w->word)].key;
+        const std::u16string_view wanted(key.utf16(), size_t(key.size()));
+        return std::find(std::begin(pronouns), std::end(pronouns), wanted) != std::end(pronouns);
     };
     for (auto w = plan.words.rbegin(); w != plan.words.rend(); ++w) {
         // то ends a line stressed (на то, одно и то же), but not as a part (где-то).
