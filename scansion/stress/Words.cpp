@@ -302,17 +302,28 @@ void addMobileShortForm(Word &word, const StressDictionary &dictionary, std::vec
     }
 }
 
-// After в, во and на a noun of two syllables stressed on its stem may be a
-// locative stressed on its ending (в саду́, в пыли́, на снегу́).
-void addSecondLocative(Word &word, const Word &before)
+// After в, во and на a noun of one syllable may take a locative stressed on
+// its ending (сад: в саду́, край: в краю́, пыль: в пыли́), which the
+// dictionary may lack beside the genitive or dative stressed on the stem.
+void addSecondLocative(Word &word, const Word &before, const StressDictionary &dictionary,
+                       std::vector<TableStress> &found)
 {
     if (word.syllables() != 2 || word.candidates.empty() || word.candidates.front().vowel != 0
         || word.candidates.front().source != StressSource::Dictionary)
         return;
     if (before.key != u"в" && before.key != u"во" && before.key != u"на")
         return;
+    // The noun is known by its instrumental: садом, краем, пылью (not шуткой).
     const QChar last = word.key.back();
-    if (last == u'у' || last == u'ю' || last == u'и')
+    const QString stem = QStringView(word.key).chopped(1).toString();
+    QString instrumental;
+    if (last == u'у')
+        instrumental = stem + QStringLiteral("ом");
+    else if (last == u'ю')
+        instrumental = stem + QStringLiteral("ем");
+    else if (last == u'и')
+        instrumental = stem + QStringLiteral("ью");
+    if (!instrumental.isEmpty() && vowelsIn(stem) == 1 && dictionary.lookup(instrumental, found))
         addCandidate(word, 1, StressSource::Dictionary);
 }
 
@@ -499,7 +510,7 @@ LineWords analyseLine(QStringView line)
         if (!marked) {
             addMobileShortForm(word, dictionary, found);
             if (i > 0)
-                addSecondLocative(word, words[i - 1]);
+                addSecondLocative(word, words[i - 1], dictionary, found);
         }
         word.weak = word.syllables() > 1 && isWeakWord(word.key);
     }
