@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace scansion {
 
@@ -212,8 +213,45 @@ std::vector<const LineWords *> verseWords(const std::vector<const LineScan *> &l
 // The number of feet a stanza holds each line to, from the lines' own feet
 // (0 for a line without): one number most lines have, or a regular
 // alternation (4-3-4-3 by two lines, 4-4-4-3 by four); nothing for free verse.
-std::vector<int> feetPattern(std::vector<int> feet)
+// Lines that rhyme together share their feet (4-3-4-4-3 rhymed ABAAB): where
+// every rhyme of two lines or more keeps one number and the rhymes differ,
+// that is the stanza's pattern, and the lines that rhyme with none are free.
+std::optional<std::vector<int>> feetByRhyme(const std::vector<int> &feet, const QString &rhymes)
 {
+    if (rhymes.size() != qsizetype(feet.size()))
+        return std::nullopt;
+    std::map<QChar, std::map<int, int>> groups;
+    for (size_t i = 0; i < feet.size(); ++i)
+        if (feet[i] > 0 && rhymes[qsizetype(i)] != QLatin1Char('-'))
+            ++groups[rhymes[qsizetype(i)]][feet[i]];
+    std::map<QChar, int> groupFeet;
+    for (const auto &[letter, votes] : groups) {
+        int lines = 0;
+        for (const auto &[f, count] : votes)
+            lines += count;
+        if (lines < 2)
+            continue;
+        if (votes.size() != 1)
+            return std::nullopt;
+        groupFeet[letter] = votes.begin()->first;
+    }
+    bool differ = false;
+    for (const auto &[letter, f] : groupFeet)
+        differ = differ || f != groupFeet.begin()->second;
+    if (!differ)
+        return std::nullopt;
+    std::vector<int> expected(feet.size(), 0);
+    for (size_t i = 0; i < feet.size(); ++i) {
+        const auto found = groupFeet.find(rhymes[qsizetype(i)]);
+        expected[i] = found != groupFeet.end() && feet[i] > 0 ? found->second : 0;
+    }
+    return expected;
+}
+
+std::vector<int> feetPattern(std::vector<int> feet, const QString &rhymes)
+{
+    if (const std::optional<std::vector<int>> byRhyme = feetByRhyme(feet, rhymes))
+        return *byRhyme;
     std::vector<int> expected(feet.size(), 0);
     // A shorter closing line is a form of its own (4-4-4-3, a one-foot punch
     // line), not a slip: it takes no part.
@@ -381,16 +419,16 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
         verdict.words = std::move(reading.words);
         stanza.lines.push_back(std::move(verdict));
     }
+    stanza.rhymeScheme = rhymeScheme(keys, defaultRhymeTolerance(), severalThreads);
+    for (size_t i = 0; i < stanza.lines.size(); ++i)
+        stanza.lines[i].rhyme = stanza.rhymeScheme[qsizetype(i)];
     if (stanza.metre != Metre::None) {
         const FeetCount count = commonFeet(feet);
         stanza.feet = count.feet;
         stanza.variableFeet = count.variable;
         if (isClassical(stanza.metre))
-            holdToFeet(stanza, feetPattern(linesFeet(stanza)));
+            holdToFeet(stanza, feetPattern(linesFeet(stanza), stanza.rhymeScheme));
     }
-    stanza.rhymeScheme = rhymeScheme(keys, defaultRhymeTolerance(), severalThreads);
-    for (size_t i = 0; i < stanza.lines.size(); ++i)
-        stanza.lines[i].rhyme = stanza.rhymeScheme[qsizetype(i)];
     return stanza;
 }
 
@@ -514,7 +552,7 @@ StanzaScan scanStanza(const std::vector<const LineScan *> &lines, int firstLine,
     // Lines without a steady number of feet of their own keep the poem's.
     if (hint.feet > 0) {
         const std::vector<int> feet = linesFeet(held);
-        const std::vector<int> pattern = feetPattern(feet);
+        const std::vector<int> pattern = feetPattern(feet, held.rhymeScheme);
         if (std::all_of(pattern.begin(), pattern.end(), [](int f) { return f == 0; }))
             holdToFeet(held, hint.feet);
     }
