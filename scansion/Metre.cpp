@@ -232,14 +232,11 @@ LineReading readClassical(const LinePlan &plan, Metre metre)
         // A stress before the first strong place of a ternary metre (Бу́дет
         // сно́ва, Кли́кнул вда́ль) is the line's free beginning, not a break.
         const bool anacrusis = chosen < 0 && p == 3 && w.first + w.options[0].vowel < o;
-        if (anacrusis) {
-            resolve(reading, w, -1, false);
-            continue;
-        }
         const bool deviates = chosen < 0;
-        // A weak word off the strong places goes without stress.
-        if (deviates && w.weak) {
-            resolve(reading, w, -1, false);
+        // A weak word off the strong places goes without stress in the metre;
+        // the word keeps its own stress, as does a free beginning's.
+        if (anacrusis || (deviates && w.weak)) {
+            resolve(reading, w, 0, false);
             continue;
         }
         if (deviates)
