@@ -222,7 +222,9 @@ LineReading readClassical(const LinePlan &plan, Metre metre)
         }
         int chosen = -1;
         int fitting = 0;
-        for (int i = 0; i < w.optionCount; ++i) {
+        // A weak word takes its own first reading or none (э́то, not это́).
+        const int considered = w.weak ? 1 : w.optionCount;
+        for (int i = 0; i < considered; ++i) {
             if (strong(w.first + w.options[size_t(i)].vowel)) {
                 ++fitting;
                 if (chosen < 0)
@@ -357,7 +359,8 @@ LineReading readAccentual(const LinePlan &plan, int maxGap)
             if (broke[k])
                 reading.off.push_back(s);
         }
-        resolve(reading, w, option, w.kind == WordPlan::Kind::Fixed && option > 0);
+        // A weak word left without stress keeps its own.
+        resolve(reading, w, option < 0 && w.weak ? 0 : option, w.kind == WordPlan::Kind::Fixed && option > 0);
     }
     finish(reading, plan.syllables);
     reading.feet = int(reading.stress.size());
