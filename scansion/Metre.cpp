@@ -122,6 +122,9 @@ LinePlan planLine(const LineWords &line)
         const std::u16string_view wanted(key.utf16(), size_t(key.size()));
         return std::find(std::begin(pronouns), std::end(pronouns), wanted) != std::end(pronouns);
     };
+    // A line of monosyllables alone («как до») cannot break the metre.
+    if (std::all_of(plan.words.begin(), plan.words.end(), [](const WordPlan &w) { return w.syllables == 1; }))
+        return plan;
     for (auto w = plan.words.rbegin(); w != plan.words.rend(); ++w) {
         // то ends a line stressed (на то, одно и то же), but not as a part (где-то).
         const Word &word = line.words[size_t(w->word)];
@@ -198,7 +201,9 @@ LineReading readFree(const LinePlan &plan)
     return reading;
 }
 
-LineReading readClassical(const LinePlan &plan, Metre metre)
+// choosing: the reading weighs the metre itself, which a licence of one metre
+// must not tip (a ternary gap's free stress would favour ternary metres).
+LineReading readClassical(const LinePlan &plan, Metre metre, bool choosing = false)
 {
     const int p = period(metre);
     const int o = offset(metre);
@@ -235,9 +240,13 @@ LineReading readClassical(const LinePlan &plan, Metre metre)
         // сно́ва, Кли́кнул вда́ль) is the line's free beginning, not a break.
         const bool anacrusis = chosen < 0 && p == 3 && w.first + w.options[0].vowel < o;
         const bool deviates = chosen < 0;
+        // A word of two syllables filling the gap between two strong places of
+        // a ternary metre (ши́ны лы́сые, ка́ждым днём) may keep its stress there.
+        const bool inGap = !choosing && deviates && p == 3 && w.syllables == 2 && !strong(w.first) && !strong(w.first + 1)
+                           && &w != &plan.words.back();
         // A weak word off the strong places goes without stress in the metre;
         // the word keeps its own stress, as does a free beginning's.
-        if (anacrusis || (deviates && w.weak)) {
+        if (anacrusis || inGap || (deviates && w.weak)) {
             resolve(reading, w, 0, false);
             continue;
         }
@@ -476,7 +485,7 @@ MetreTally tallyMetres(const LineWords *const *lines, size_t count, bool accentu
             continue;
         }
         for (size_t m = 0; m < std::size(classicalMetres); ++m) {
-            const LineReading reading = readClassical(plan, classicalMetres[m]);
+            const LineReading reading = readClassical(plan, classicalMetres[m], true);
             tally.off[m] += int(reading.off.size());
             tally.pyrrhics[m] += reading.pyrrhics;
             tally.fitting[m] += reading.fits() ? 1 : 0;

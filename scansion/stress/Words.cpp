@@ -206,8 +206,11 @@ constexpr std::pair<std::u16string_view, std::u16string_view> spellings[] = {
 
 // The dictionary's stresses of a spelling of the word, as candidates; true
 // where the dictionary itself (not espeak-ng) gives one.
+// Older stresses found on the way, added after all the word's own readings.
+using OlderStresses = std::vector<int>;
+
 bool lookUp(Word &word, QStringView spelling, const StressDictionary &dictionary,
-            std::vector<TableStress> &found)
+            std::vector<TableStress> &found, OlderStresses *older = nullptr)
 {
     bool known = false;
     if (dictionary.lookup(spelling, found)) {
@@ -215,8 +218,13 @@ bool lookUp(Word &word, QStringView spelling, const StressDictionary &dictionary
             // The dictionary's few clitics of two syllables (перед, через,
             // чтобы, изо) take a stress, where they take one, on the first.
             const int vowel = stress.vowel < 0 && word.syllables() > 1 ? 0 : stress.vowel;
+            if (stress.older) {
+                if (older)
+                    older->push_back(vowel);
+                continue;
+            }
             known = known || (vowel >= 0 && !stress.rule);
-            addCandidate(word, vowel, stress.rule ? StressSource::Rule : StressSource::Dictionary, stress.older);
+            addCandidate(word, vowel, stress.rule ? StressSource::Rule : StressSource::Dictionary);
         }
     }
     return known;
@@ -302,6 +310,18 @@ void addMobileShortForm(Word &word, const StressDictionary &dictionary, std::vec
     }
 }
 
+// The past of a reflexive verb moves its stress (прерва́лась and прервала́сь,
+// напи́лись and напили́сь), and verse takes either.
+void addMobilePast(Word &word)
+{
+    if (word.syllables() < 3 || word.candidates.empty() || word.candidates.front().source != StressSource::Dictionary)
+        return;
+    if (!word.key.endsWith(u"лась") && !word.key.endsWith(u"лись") && !word.key.endsWith(u"лось"))
+        return;
+    addCandidate(word, word.syllables() - 1, StressSource::Dictionary);
+    addCandidate(word, word.syllables() - 2, StressSource::Dictionary);
+}
+
 // After в, во and на a noun of one syllable may take a locative stressed on
 // its ending (сад: в саду́, край: в краю́, пыль: в пыли́), which the
 // dictionary may lack beside the genitive or dative stressed on the stem.
@@ -336,12 +356,19 @@ void placeStress(Word &word, const StressDictionary &dictionary, std::vector<Tab
         addCandidate(word, 0, StressSource::Monosyllable);
         return;
     }
-    bool known = lookUp(word, word.key, dictionary, found);
+    // An older stress (сча́стливою) comes after today's readings, the older
+    // spelling's (счастливой) included.
+    OlderStresses older;
+    const auto addOlder = [&] {
+        for (const int vowel : older)
+            addCandidate(word, vowel, StressSource::Dictionary, true);
+    };
+    bool known = lookUp(word, word.key, dictionary, found, &older);
     if (!known) {
         for (const auto &[old, modern] : spellings) {
             if (word.key.size() > qsizetype(old.size()) && word.key.endsWith(QStringView(old))) {
                 const QString respelt = word.key.chopped(qsizetype(old.size())) + QString::fromUtf16(modern.data(), qsizetype(modern.size()));
-                known = lookUp(word, respelt, dictionary, found);
+                known = lookUp(word, respelt, dictionary, found, &older);
                 break;
             }
         }
@@ -350,8 +377,11 @@ void placeStress(Word &word, const StressDictionary &dictionary, std::vector<Tab
         known = lookUpReflexive(word, dictionary, found);
     if (!known)
         known = lookUpShortForm(word, dictionary, found);
-    if (known)
+    if (known) {
+        addOlder();
         return;
+    }
+    addOlder();
     // The dictionary's words of the same ending first, unless espeak-ng's
     // rules read those words better.
     const StressDictionary::EndingGuess ending = dictionary.guessByEnding(word.key);
@@ -509,6 +539,7 @@ LineWords analyseLine(QStringView line)
         placeStress(word, dictionary, found);
         if (!marked) {
             addMobileShortForm(word, dictionary, found);
+            addMobilePast(word);
             if (i > 0)
                 addSecondLocative(word, words[i - 1], dictionary, found);
         }
