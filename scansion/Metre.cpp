@@ -46,8 +46,10 @@ struct LinePlan
 void collectOptions(const Word &word, WordPlan &plan)
 {
     StressSource only = StressSource::None;
+    // The ё of трёх-, четырёх- is a compound's secondary stress (трёхцве́тный).
+    const bool yoPrefix = (word.key.startsWith(u"трёх") || word.key.startsWith(u"четырёх")) && word.syllables() > 2;
     for (const StressCandidate &c : word.candidates)
-        if (c.source == StressSource::Poet || (c.source == StressSource::Yo && only == StressSource::None))
+        if (c.source == StressSource::Poet || (c.source == StressSource::Yo && only == StressSource::None && !yoPrefix))
             only = c.source;
     for (const StressCandidate &c : word.candidates) {
         if (c.vowel < 0 || c.vowel >= word.syllables())
