@@ -141,8 +141,13 @@ std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const Li
         if (isClassical(metre)) {
             // The word's other readings on strong places (о́блака / облака́), and
             // the nearest strong place where the metre breaks.
+            // espeak-ng's reading of a word the dictionary knows is no rhyme's
+            // (свежестью́ would rhyme with закручу́).
+            const bool known = std::any_of(word.candidates.begin(), word.candidates.end(),
+                                           [](const StressCandidate &c) { return c.source == StressSource::Dictionary; });
             for (const StressCandidate &c : word.candidates)
                 if (c.vowel != r.stress && isStrong(metre, word.firstSyllable + c.vowel)
+                    && !(known && c.source == StressSource::Rule)
                     && std::find(vowels.begin(), vowels.end(), c.vowel) == vowels.end())
                     vowels.push_back(c.vowel);
             for (int distance = 1; distance < word.syllables(); ++distance)
