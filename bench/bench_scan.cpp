@@ -171,7 +171,7 @@ QString withoutMarks(QString text)
 
 // The text without accent marks, as the stress is measured, is held to the
 // goal; as given, its grave accents (secondary stresses in this data) are read
-// as the poet's stress, which the program's rule makes them.
+// as the program reads them: a secondary stress, setting none.
 void measureRhyme(const QJsonArray &fragments, bool marked)
 {
     std::printf("rhyme on %s:\n", marked ? "poem_text as given, grave accents and all" : "the text without accent marks");
