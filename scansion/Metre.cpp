@@ -28,7 +28,7 @@ struct WordPlan
     int syllables = 0;
     Kind kind = Kind::Unknown;
     bool function = false;
-    bool weak = false; // may go without stress (Word::weak)
+    bool weak = false; // may go without stress (Word::weak); with function, goes without
     bool leans = false; // the line's last word, a pronoun that may lean on the monosyllable before it
     // Distinct stressed vowels, most trusted first.
     std::array<StressCandidate, 8> options;
@@ -248,7 +248,7 @@ LineReading readClassical(const LinePlan &plan, Metre metre, bool choosing = fal
                            && &w != &plan.words.back();
         // A weak word off the strong places goes without stress in the metre;
         // the word keeps its own stress, as does a free beginning's.
-        if (anacrusis || inGap || (deviates && w.weak)) {
+        if (anacrusis || inGap || (deviates && w.weak) || (w.weak && w.function)) {
             resolve(reading, w, 0, false);
             continue;
         }

@@ -484,6 +484,8 @@ void placeProcliticStress(std::vector<Word> &words)
             continue;
         proclitic.functionWord = false;
         next.weak = true;
+        // The poet's own mark takes the stress off the word after it.
+        next.functionWord = next.functionWord || marked;
     }
 }
 

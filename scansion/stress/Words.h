@@ -47,7 +47,8 @@ struct Word
     bool hyphenated = false;         // joined by a hyphen to the word before it (кто-то)
     // Metrically weak: a word of two syllables or more that verse may leave
     // without stress (или, между, его, это), or the word after a stressed
-    // proclitic (на́ зиму, за́ полдень).
+    // proclitic (на́ зиму); after the poet's mark on a proclitic (за́ полдень)
+    // it is a function word too, and goes without stress.
     bool weak = false;
     std::vector<StressCandidate> candidates; // most trusted first; empty without a vowel
 
