@@ -258,8 +258,9 @@ std::vector<int> feetPattern(std::vector<int> feet, const QString &rhymes)
     if (const std::optional<std::vector<int>> byRhyme = feetByRhyme(feet, rhymes))
         return *byRhyme;
     std::vector<int> expected(feet.size(), 0);
-    // A shorter closing line is a form of its own (4-4-4-3, a one-foot punch
-    // line), not a slip: it takes no part.
+    // A closing line shorter by two feet or more is a form of its own (a
+    // one-foot punch line), not a slip: it takes no part. One foot short
+    // (4-4-4-3) is a form only where the poem repeats it (scanStanzas).
     if (feet.size() >= 3 && feet.back() > 0) {
         std::map<int, int> votes;
         for (size_t i = 0; i + 1 < feet.size(); ++i)
@@ -267,7 +268,7 @@ std::vector<int> feetPattern(std::vector<int> feet, const QString &rhymes)
                 ++votes[feet[i]];
         const auto most = std::max_element(votes.begin(), votes.end(),
                                            [](const auto &a, const auto &b) { return a.second < b.second; });
-        if (most != votes.end() && feet.back() < most->first)
+        if (most != votes.end() && feet.back() <= most->first - 2)
             feet.back() = 0;
     }
     int counted = 0;
@@ -637,8 +638,16 @@ std::vector<StanzaScan> scanStanzas(const std::vector<std::vector<const LineScan
             expected[i] = majority(found->second[i], placeMost, placeTotal);
             steady = placeTotal >= 3 && 4 * placeMost >= 3 * placeTotal;
         }
-        if (steady)
-            holdToFeet(scan, expected);
+        if (!steady)
+            return;
+        // The poem's pattern replaces the stanza's own (4-4-4-3 in every quatrain).
+        for (LineVerdict &line : scan.lines) {
+            if (line.expectedFeet > 0 && line.off.empty()) {
+                line.fits = true;
+                line.expectedFeet = 0;
+            }
+        }
+        holdToFeet(scan, expected);
     });
     return scans;
 }
