@@ -117,6 +117,7 @@ struct FinalAlternative
     size_t word = 0; // index into the reading's words
     int vowel = -1;
     RhymeKey key;
+    bool moved = false; // not a reading of the word's own: it must rhyme closely
 };
 
 // Other readings of a line's last stressed word that its rhyme may choose
@@ -171,8 +172,11 @@ std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const Li
         QString after;
         for (size_t k = size_t(r.word) + 1; k < words.words.size(); ++k)
             after += words.words[k].key;
-        for (const int vowel : vowels)
-            alternatives.push_back({i, vowel, rhymeKey(word.key, vowel, after)});
+        for (const int vowel : vowels) {
+            const bool own = std::any_of(word.candidates.begin(), word.candidates.end(),
+                                         [vowel](const StressCandidate &c) { return c.vowel == vowel; });
+            alternatives.push_back({i, vowel, rhymeKey(word.key, vowel, after), !own});
+        }
         return alternatives;
     }
     return alternatives;
@@ -390,9 +394,13 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
             if (j == i)
                 continue;
             for (const FinalAlternative &mine : alternatives[i]) {
-                bool match = rhymes(mine.key, keys[j]);
+                // A stress moved off the word's own readings needs a close rhyme.
+                // (0.1 on onegin.txt's broken lines: looser hides a word replaced at the line's end.)
+                constexpr double closeRhyme = 0.1;
+                const double tolerance = mine.moved ? std::min(closeRhyme, defaultRhymeTolerance()) : defaultRhymeTolerance();
+                bool match = rhymes(mine.key, keys[j], tolerance);
                 for (const FinalAlternative &theirs : alternatives[j])
-                    match = match || rhymes(mine.key, theirs.key);
+                    match = match || rhymes(mine.key, theirs.key, tolerance);
                 if (match) {
                     taken = &mine;
                     break;
