@@ -240,7 +240,7 @@ LineReading readClassical(const LinePlan &plan, Metre metre, bool choosing = fal
         }
         // A stress before the first strong place of a ternary metre (Бу́дет
         // сно́ва, Кли́кнул вда́ль) is the line's free beginning, not a break.
-        const bool anacrusis = chosen < 0 && p == 3 && w.first + w.options[0].vowel < o;
+        const bool anacrusis = chosen < 0 && p == 3 && w.first + w.options[0].vowel < o && w.first + w.syllables - 1 <= o;
         const bool deviates = chosen < 0;
         // A word of two syllables filling the gap between two strong places of
         // a ternary metre (ши́ны лы́сые, ка́ждым днём) may keep its stress there.
