@@ -29,7 +29,7 @@ struct WordPlan
     Kind kind = Kind::Unknown;
     bool function = false;
     bool weak = false; // may go without stress (Word::weak); with function, goes without
-    bool leans = false; // the line's last word, a pronoun that may lean on the monosyllable before it
+    bool leans = false; // the line's last word, a pronoun that may lean on the stress right before it
     // Distinct stressed vowels, most trusted first.
     std::array<StressCandidate, 8> options;
     int optionCount = 0;
