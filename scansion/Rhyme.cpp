@@ -261,6 +261,14 @@ double masculineConsonant(QChar a, QChar b)
     return kind(a) != 0 && kind(a) == kind(b) ? 0.5 : never;
 }
 
+// A stop against its voiced or voiceless pair: т / д, к / г, п / б.
+bool voicedAgainstVoiceless(QChar a, QChar b)
+{
+    const QChar la = a.toLower();
+    const QChar lb = b.toLower();
+    return la != lb && QStringView(u"птк").contains(devoiced(la)) && devoiced(la) == devoiced(lb);
+}
+
 // Consonants of a masculine end that come close where the same sound stands
 // before the vowel: the glide and a soft one (бо́ль / тобо́й, ча́й / нача́ть), and
 // the hard voiceless ones (за́д / бальза́к, велича́в / урча́т).
@@ -363,6 +371,11 @@ double rhymeDistance(const RhymeKey &a, const RhymeKey &b)
         next[0] = row[0] + gapAt(ta, i);
         for (int j = 1; j <= m; ++j) {
             double change = substitution(ta[i - 1], tb[j - 1]);
+            // A stop's voice between the stressed vowel and the next one is
+            // heard (пото́ке / ито́ги, рабо́ты / нищебро́ды).
+            if (i == 1 && j == 1 && n > 1 && m > 1 && isReduced(ta[1]) && isReduced(tb[1])
+                && voicedAgainstVoiceless(ta[0], tb[0]))
+                change = 0.75;
             if (change > 0 && change < never && closing(ta, i) && closing(tb, j))
                 change = std::min(change, finalConsonant);
             else if (change > 0 && change < never && masculine && supported && supportedConsonants(ta[i - 1], tb[j - 1]))

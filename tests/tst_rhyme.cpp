@@ -133,6 +133,7 @@ void TestRhyme::degrees_data()
     QTest::newRow("approximate: a final consonant missing") << u"то́нны"_s << u"ваго́нном"_s << approximate;
     QTest::newRow("approximate: a masculine cluster, восто́рг / восто́к") << u"восто́рг"_s << u"восто́к"_s << approximate;
     QTest::newRow("approximate: deep, other stressed vowels, эко́ном / стака́ном") << u"эко́ном"_s << u"стака́ном"_s << approximate;
+    QTest::newRow("approximate: a stop's voice after a consonant, та́нка / та́нго") << u"та́нка"_s << u"та́нго"_s << approximate;
     QTest::newRow("approximate: a final т hardly heard, ме́ст / ле́с") << u"ме́ст"_s << u"ле́с"_s << approximate;
     QTest::newRow("approximate: soft л against й on one support, бо́ль / тобо́й") << u"бо́ль"_s << u"тобо́й"_s << approximate;
     QTest::newRow("approximate: voiceless on one support, за́д / бальза́к") << u"за́д"_s << u"бальза́к"_s << approximate;
@@ -150,6 +151,7 @@ void TestRhyme::degrees_data()
     QTest::newRow("none: a cluster's consonant and another support, наве́рх / все́х") << u"наве́рх"_s << u"все́х"_s << none;
     QTest::newRow("none: a cluster's consonant and another support, огра́д / леопа́рд") << u"огра́д"_s << u"леопа́рд"_s << none;
     QTest::newRow("none: a final л soft in one end, another support, сти́ль / колеси́л") << u"сти́ль"_s << u"колеси́л"_s << none;
+    QTest::newRow("none: a stop's voice between the vowels, пото́ке / ито́ги") << u"пото́ке"_s << u"ито́ги"_s << none;
     QTest::newRow("none: voiceless on another support, особня́к / отня́ть") << u"особня́к"_s << u"отня́ть"_s << none;
     QTest::newRow("none: stressed vowels differ") << u"ночь"_s << u"ключ"_s << none;
     QTest::newRow("none: other stressed vowels, another support, ма́ло / ми́ло") << u"ма́ло"_s << u"ми́ло"_s << none;
