@@ -151,10 +151,9 @@ bool markedByPoet(const Word &word)
 std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const LineReading &reading, Metre metre)
 {
     std::vector<FinalAlternative> alternatives;
-    if (reading.lastStress < 0)
-        return alternatives;
     // The last two words with a vowel, when they are unstressed monosyllables
-    // (на то́, то́ же): taken only for an exact rhyme.
+    // (на то́, то́ же), even in a line of nothing else (что да́ / стыда́): taken
+    // only for an exact rhyme.
     int seen = 0;
     for (size_t i = reading.words.size(); i-- > 0 && seen < 2;) {
         const ResolvedWord &r = reading.words[i];
@@ -173,6 +172,8 @@ std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const Li
         }
         alternatives.push_back({i, 0, key, false, SIZE_MAX, true});
     }
+    if (reading.lastStress < 0)
+        return alternatives;
     for (size_t i = 0; i < reading.words.size(); ++i) {
         const ResolvedWord &r = reading.words[i];
         const Word &word = words.words[size_t(r.word)];

@@ -283,6 +283,12 @@ void TestRhyme::lineEnds_data()
            "Глядит — и видит, что пора\n"
            "Давно уж ехать со двора."_s
         << u"AbAbCCddEffEgg"_s;
+    QTest::newRow("a line of two unstressed monosyllables takes an exact rhyme: труда́ / то да́")
+        << u"мой кот не любит дрессировки\n"
+           "и убегает от труда\n"
+           "но если спросят про сметану\n"
+           "то да"_s
+        << u"-a-a"_s;
     QTest::newRow("an editor's ё gives way to the older stress beside it: шелко́вый / пухово́й")
         << u"Татьяна поясок шёлковый\n"
            "Сняла, разделась и в постель\n"
