@@ -92,6 +92,16 @@ namespace {
 
 RhymeKey rhymeOf(const LineWords &words, const std::vector<ResolvedWord> &resolved, int lastStress)
 {
+    // A line the metre leaves without a stress (a short last line: кли́ном,
+    // в во́ду) rhymes on the last word's own.
+    if (lastStress < 0) {
+        for (auto r = resolved.rbegin(); r != resolved.rend(); ++r) {
+            if (r->stress >= 0) {
+                lastStress = words.words[size_t(r->word)].firstSyllable + r->stress;
+                break;
+            }
+        }
+    }
     for (const ResolvedWord &r : resolved) {
         const Word &word = words.words[size_t(r.word)];
         if (r.stress < 0 || word.firstSyllable + r.stress != lastStress)

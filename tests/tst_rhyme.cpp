@@ -289,6 +289,12 @@ void TestRhyme::lineEnds_data()
            "но если спросят про сметану\n"
            "то да"_s
         << u"-a-a"_s;
+    QTest::newRow("a short last line the metre leaves unstressed rhymes on its word: свобо́де / в во́ду")
+        << u"мы шли через поле под солнцем и ветром\n"
+           "и пели о нашей свободе\n"
+           "а вечером прыгнули с берега дружно\n"
+           "в воду"_s
+        << u"-A-A"_s;
     QTest::newRow("an editor's ё gives way to the older stress beside it: шелко́вый / пухово́й")
         << u"Татьяна поясок шёлковый\n"
            "Сняла, разделась и в постель\n"
