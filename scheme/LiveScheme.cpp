@@ -49,14 +49,41 @@ std::vector<LiveScheme::Stanza>::iterator LiveScheme::stanzaAtOrAfter(int line)
                             [](const Stanza &s, int l) { return s.first + s.count - 1 < l; });
 }
 
-void LiveScheme::clear()
+void LiveScheme::clear(int textLines)
 {
     m_lines.clear();
     m_stanzas.clear();
     m_linesBySyllables.clear();
+    m_unread = std::max(0, textLines);
 }
 
 LiveScheme::Change LiveScheme::replaceLines(int first, int removed, const QStringList &inserted)
+{
+    if (m_unread > 0 && std::max(first, 0) + std::max(removed, 0) > lineCount()) {
+        deferLines(first, removed, int(inserted.size()));
+        return {std::clamp(first, 0, lineCount()), 0};
+    }
+    return edit(first, removed, inserted);
+}
+
+void LiveScheme::deferLines(int first, int removed, int added)
+{
+    const int total = textLines();
+    first = std::clamp(first, 0, total);
+    removed = std::clamp(removed, 0, total - first);
+    const int after = total - removed + std::max(added, 0);
+    if (first < lineCount())
+        edit(first, lineCount() - first, {});
+    m_unread = after - lineCount();
+}
+
+LiveScheme::Change LiveScheme::readMore(const QStringList &lines)
+{
+    m_unread = std::max(0, m_unread - int(lines.size()));
+    return edit(lineCount(), 0, lines);
+}
+
+LiveScheme::Change LiveScheme::edit(int first, int removed, const QStringList &inserted)
 {
     const int count = lineCount();
     first = std::clamp(first, 0, count);
@@ -137,9 +164,12 @@ LiveScheme::Change LiveScheme::replaceLines(int first, int removed, const QStrin
             current.clear();
         }
     }
-    for (Stanza &stanza : decided)
+    for (Stanza &stanza : decided) {
         if (stanza.count >= longStanza)
             stanza = provisionalStanza(stanza.first, stanza.count, old, first, removed, added);
+        else
+            stanza.stamp = ++m_stamps;
+    }
     forEachInParallel(int(decided.size()), [&](int s) {
         Stanza &stanza = decided[size_t(s)];
         if (stanza.count < longStanza)
@@ -330,6 +360,7 @@ bool LiveScheme::applyDeferred(quint64 stamp, StanzaScan scan)
         return false;
     found->scan = std::move(scan);
     found->provisional = false;
+    found->stamp = ++m_stamps;
     return true;
 }
 
@@ -354,11 +385,26 @@ const LineScan *LiveScheme::lineScan(int line) const
     return m_lines[size_t(line)].get();
 }
 
-const LineVerdict *LiveScheme::verdict(int line) const
+std::vector<LiveScheme::Stanza>::const_iterator LiveScheme::stanzaAt(int line) const
 {
     const auto it = std::lower_bound(m_stanzas.begin(), m_stanzas.end(), line,
                                      [](const Stanza &s, int l) { return s.first + s.count - 1 < l; });
-    if (it == m_stanzas.end() || it->first > line)
+    return it == m_stanzas.end() || it->first > line ? m_stanzas.end() : it;
+}
+
+int LiveScheme::revision(int line) const
+{
+    const auto it = stanzaAt(line);
+    if (it == m_stanzas.end())
+        return 0;
+    // Stamps are never reused; as block states they wrap past a 31-bit number.
+    return int(it->stamp % quint64(0x7ffffffe)) + 1;
+}
+
+const LineVerdict *LiveScheme::verdict(int line) const
+{
+    const auto it = stanzaAt(line);
+    if (it == m_stanzas.end())
         return nullptr;
     const size_t index = size_t(line - it->first);
     return index < it->scan.lines.size() ? &it->scan.lines[index] : nullptr;

@@ -16,6 +16,9 @@ class ScanCache;
 // The scheme of one text as it is edited: every line's own scan (from the
 // cache) and every stanza's verdict. An edit replaces a run of lines; only
 // those lines are scanned, and only the stanzas they touch are decided again.
+// It is the one record of the text's lines for the scheme: how many the text
+// has, how many are read (from the first, the rest waiting for readMore()),
+// and which marks each line needs (revision()).
 class LiveScheme final
 {
 public:
@@ -31,11 +34,24 @@ public:
     };
 
     // Lines [first, first + removed) give way to inserted; out-of-range parts
-    // are clamped to the lines there are.
+    // are clamped to the lines there are. An edit that reaches lines not read
+    // yet is deferLines().
     Change replaceLines(int first, int removed, const QStringList &inserted);
-    void clear();
+    // Lines [first, first + removed) give way to added lines that are not
+    // read: every line from first on waits to be read again.
+    void deferLines(int first, int removed, int added);
+    // The text's next unread lines, read.
+    Change readMore(const QStringList &lines);
+    // Forgets every line; the text has textLines lines, none of them read.
+    void clear(int textLines = 0);
 
+    // Lines read, from the text's first.
     int lineCount() const { return int(m_lines.size()); }
+    // Lines of the text, read or not.
+    int textLines() const { return lineCount() + m_unread; }
+    // What the line's marks are drawn from: a number that changes whenever its
+    // verdict may have (never -1, 0 for a blank line or one not read).
+    int revision(int line) const;
     // The line's verdict in its stanza; nullptr for a blank line or beyond the end.
     const LineVerdict *verdict(int line) const;
     const LineScan *lineScan(int line) const;
@@ -83,7 +99,7 @@ private:
         int first = 0;
         int count = 0;
         StanzaScan scan;
-        quint64 stamp = 0;        // new whenever the stanza's lines change
+        quint64 stamp = 0;        // new whenever the stanza's lines or verdict change
         bool provisional = false; // waiting for its own decision
     };
 
@@ -91,15 +107,18 @@ private:
     // Reads lines [from, to) of a long stanza (its own indexes) in its metre,
     // with the lines within reach of them whose rhymes may change.
     Change readAround(Stanza &stanza, int from, int to);
+    Change edit(int first, int removed, const QStringList &inserted);
     Change editLongStanza(std::vector<Stanza>::iterator stanza, int first, int removed, int added);
     Stanza provisionalStanza(int first, int count, std::vector<Stanza> &old, int editFirst, int editRemoved,
                              int editAdded);
     std::vector<Stanza>::iterator stanzaAtOrAfter(int line);
+    std::vector<Stanza>::const_iterator stanzaAt(int line) const;
 
     ScanCache &m_cache;
     std::vector<std::shared_ptr<const LineScan>> m_lines;
     std::vector<Stanza> m_stanzas; // in line order, none overlapping
     std::vector<int> m_linesBySyllables;
+    int m_unread = 0; // lines of the text after the read ones
     quint64 m_stamps = 0;
 };
 

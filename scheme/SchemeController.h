@@ -73,7 +73,6 @@ protected:
 private:
     void contentsChange(int position, int removed, int added);
     void scanSlice();
-    void markLines(int first, int count);
     void markBlock(const QTextBlock &block);
     void markVisible();
     void unmarkAll();
@@ -95,8 +94,6 @@ private:
     QTextCharFormat m_certain;
     QTextCharFormat m_guessed;
     bool m_active = false;
-    int m_generation = 0;  // blocks marked in this generation carry it as their state
-    int m_blocks = 0;      // the document's blocks as the scheme last saw them
     int m_width = 0;
     QElapsedTimer m_scanTime; // valid while a scan in slices runs, until its long stanzas are decided
 };

@@ -18,6 +18,7 @@ class TestLiveScheme final : public QObject
 
 private Q_SLOTS:
     void editsMatchAFreshScan();
+    void editsWhileReadInSlices();
     void longStanzaEditsAreReadInItsMetre();
     void staleDecisionIsDropped();
     void cacheStaysBoundedWhileTyping();
@@ -89,6 +90,58 @@ void TestLiveScheme::editsMatchAFreshScan()
         compareSchemes(live, fresh);
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(QStringLiteral("after edit %1 at line %2").arg(step).arg(first)));
+    }
+}
+
+void TestLiveScheme::editsWhileReadInSlices()
+{
+    // The first scan reads the text a slice at a time while edits land before,
+    // across and after the lines read so far; the scheme counts the text's lines.
+    const QStringList verse = oneginLines().mid(0, 400);
+    scansion::ScanCache cache;
+    scansion::LiveScheme live(cache);
+    QStringList lines = verse.mid(0, 200);
+    live.clear(int(lines.size()));
+    std::mt19937 random(5);
+    const auto pick = [&](int n) { return n > 0 ? int(random() % unsigned(n)) : 0; };
+    while (live.lineCount() < live.textLines()) {
+        live.readMore(lines.mid(live.lineCount(), 1 + pick(30)));
+        const int first = pick(int(lines.size()) + 1);
+        const int removed = std::min(pick(4), int(lines.size()) - first);
+        QStringList inserted;
+        for (int i = pick(4); i > 0; --i)
+            inserted << verse[pick(int(verse.size()))];
+        live.replaceLines(first, removed, inserted);
+        for (int i = 0; i < removed; ++i)
+            lines.removeAt(first);
+        for (int i = 0; i < int(inserted.size()); ++i)
+            lines.insert(first + i, inserted[i]);
+        QCOMPARE(live.textLines(), int(lines.size()));
+        QVERIFY(live.lineCount() <= live.textLines());
+    }
+    scansion::LiveScheme fresh(cache);
+    fresh.replaceLines(0, 0, lines);
+    compareSchemes(live, fresh);
+
+    // A line's marks are renewed with its stanza's verdict, and only then.
+    const auto revisions = [&] {
+        std::vector<int> all;
+        for (int i = 0; i < live.lineCount(); ++i)
+            all.push_back(live.revision(i));
+        return all;
+    };
+    const std::vector<int> before = revisions();
+    const scansion::LiveScheme::Change change = live.replaceLines(10, 1, {lines[10] + QStringLiteral(" ой")});
+    const std::vector<int> after = revisions();
+    for (int i = 0; i < live.lineCount(); ++i) {
+        const bool decided = i >= change.first && i < change.first + change.count;
+        if (!live.verdict(i))
+            QCOMPARE(after[size_t(i)], 0);
+        else if (decided)
+            QVERIFY(after[size_t(i)] != before[size_t(i)]);
+        else
+            QCOMPARE(after[size_t(i)], before[size_t(i)]);
+        QVERIFY(after[size_t(i)] != -1);
     }
 }
 
