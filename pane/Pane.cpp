@@ -34,6 +34,8 @@ const QString noAnswerNotice = QStringLiteral(
     "Буфер обмена не ответил: программа, из которой копировали, не отдаёт текст. Текст не изменён.");
 const QString plainInsteadNotice = QStringLiteral(
     "Оформление вставленного текста слишком велико или сложно: вставлен простой текст.");
+const QString typingWaitsNotice = QStringLiteral(
+    "Текст вставляется; набранное сейчас появится в нём, когда вставка закончится.");
 const QString tooLargeFailure = QStringLiteral(
     "В буфере обмена больше 256 МБ; такой текст не вставляется. Текст не изменён.");
 
@@ -304,6 +306,10 @@ void Pane::insertFromMimeData(const QMimeData *source)
 // as Enter does, so that no line hides a second one from the count.
 void Pane::keyPressEvent(QKeyEvent *event)
 {
+    if (keepTyped(*event)) {
+        event->accept();
+        return;
+    }
     if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
         ErrorReport::run(this, [this] { pasteClipboard(); });
         event->accept();
@@ -330,10 +336,55 @@ void Pane::cancelPaste()
     m_pasteCancelled = true;
 }
 
+bool Pane::keepTyped(const QEvent &event)
+{
+    if (!m_pasting)
+        return false;
+    if (event.type() == QEvent::KeyPress) {
+        const auto &key = static_cast<const QKeyEvent &>(event);
+        const bool edits = !key.text().isEmpty() || key.key() == Qt::Key_Backspace
+            || key.key() == Qt::Key_Delete || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+        if (!edits || key.matches(QKeySequence::Paste) || key.matches(QKeySequence::Copy))
+            return false;
+    } else if (event.type() != QEvent::InputMethod
+               || static_cast<const QInputMethodEvent &>(event).commitString().isEmpty()) {
+        return false;
+    }
+    if (m_typedWhilePasting.empty())
+        Q_EMIT notice(typingWaitsNotice);
+    m_typedWhilePasting.emplace_back(event.clone());
+    return true;
+}
+
+void Pane::typeKept(bool apply)
+{
+    std::vector<std::unique_ptr<QEvent>> typed;
+    typed.swap(m_typedWhilePasting);
+    if (!apply)
+        return;
+    // At the caret, which a paste leaves after what it put in.
+    for (const std::unique_ptr<QEvent> &event : typed)
+        QCoreApplication::sendEvent(this, event.get());
+}
+
 Pane::PasteOutcome Pane::pasteClipboard(bool showCaret)
 {
     if (isReadOnly() || m_pasting)
         return PasteOutcome::Nothing;
+    PasteOutcome outcome = PasteOutcome::Nothing;
+    try {
+        outcome = pasteNow(showCaret);
+    } catch (...) {
+        typeKept(true);
+        throw;
+    }
+    // A window closing drops what was typed with the rest.
+    typeKept(outcome != PasteOutcome::Cancelled);
+    return outcome;
+}
+
+Pane::PasteOutcome Pane::pasteNow(bool showCaret)
+{
     const QScopedValueRollback pasting(m_pasting, true);
     Q_EMIT pastingChanged(true);
     const auto ended = qScopeGuard([this] { Q_EMIT pastingChanged(false); });
@@ -455,6 +506,10 @@ Pane::PasteOutcome Pane::insertPasted(const FormattedText &pasted, bool plainIns
 
 void Pane::inputMethodEvent(QInputMethodEvent *event)
 {
+    if (keepTyped(*event)) {
+        event->accept();
+        return;
+    }
     if (!hasForeignLineBreaks(event->commitString())) {
         QPlainTextEdit::inputMethodEvent(event);
         return;

@@ -80,7 +80,8 @@ public:
     // ClipboardReader::answerTime ends the paste. What the user should know of
     // the outcome is sent as notice(). A failure throws, with the pane as before.
     // Without showCaret, the caret ends after the pasted text but the pane does
-    // not scroll to it (the caller moves the view itself).
+    // not scroll to it (the caller moves the view itself). What is typed into
+    // the pane meanwhile is kept, said in a notice, and typed after the paste.
     PasteOutcome pasteClipboard(bool showCaret = true);
     // Ends a running paste at once (the window is closing).
     void cancelPaste();
@@ -112,6 +113,10 @@ private:
     bool lastBlockIsTerminator() const;
     QTextCursor cursorAtLine(int index) const;
 
+    PasteOutcome pasteNow(bool showCaret);
+    // Keeps a key or input typed while a paste runs; false for one not kept.
+    bool keepTyped(const QEvent &event);
+    void typeKept(bool apply);
     PasteOutcome waitForJob(PasteJob &job);
     PasteOutcome insertPasted(const FormattedText &pasted, bool plainInstead, bool showCaret);
 
@@ -120,5 +125,6 @@ private:
     QMetaObject::Connection m_leaderConnection;
     bool m_pasting = false;
     bool m_pasteCancelled = false;
+    std::vector<std::unique_ptr<QEvent>> m_typedWhilePasting;
     int m_zoomDelta = 0; // a wheel's eighths of a degree not yet a whole notch
 };
