@@ -126,6 +126,9 @@ void TForm1::showVerdict()
         const QString verdict = scheme->verdict();
         if (!verdict.isEmpty())
             lines << prefix + verdict;
+        const QString note = scheme->note();
+        if (!note.isEmpty())
+            lines << prefix + note;
     };
     if (TwoWindows) {
         add(Scheme1, QStringLiteral("Левое окно: "));

@@ -10,8 +10,9 @@
 
 namespace scansion {
 
-std::shared_ptr<const LineScan> ScanCache::scan(const QString &line)
+std::shared_ptr<const LineScan> ScanCache::scan(const QString &whole)
 {
+    const QString line = whole.size() > longestLine ? whole.left(longestLine) : whole;
     auto it = m_lines.find(line);
     if (it == m_lines.end())
         it = m_lines.insert(line, std::make_shared<const LineScan>(scanLine(line)));
@@ -22,7 +23,8 @@ void ScanCache::scanAll(const QStringList &lines)
 {
     std::vector<QString> missing;
     QSet<QString> seen;
-    for (const QString &line : lines) {
+    for (const QString &whole : lines) {
+        const QString line = whole.size() > longestLine ? whole.left(longestLine) : whole;
         if (m_lines.contains(line) || seen.contains(line))
             continue;
         seen.insert(line);

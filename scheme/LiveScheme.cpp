@@ -28,6 +28,8 @@ void LiveScheme::countWidth(const LineScan &line, int delta)
 {
     if (line.blank)
         return;
+    if (ScanCache::isCut(line))
+        m_cutLines += delta;
     const int syllables = std::min(line.words.syllables, maxCountedSyllables);
     if (int(m_linesBySyllables.size()) <= syllables)
         m_linesBySyllables.resize(size_t(syllables) + 1, 0);
@@ -54,7 +56,18 @@ void LiveScheme::clear(int textLines)
     m_lines.clear();
     m_stanzas.clear();
     m_linesBySyllables.clear();
+    m_cutLines = 0;
     m_unread = std::max(0, textLines);
+}
+
+int LiveScheme::firstCutLine() const
+{
+    if (m_cutLines == 0)
+        return -1;
+    for (size_t i = 0; i < m_lines.size(); ++i)
+        if (!m_lines[i]->blank && ScanCache::isCut(*m_lines[i]))
+            return int(i);
+    return -1;
 }
 
 LiveScheme::Change LiveScheme::replaceLines(int first, int removed, const QStringList &inserted)

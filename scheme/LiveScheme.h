@@ -57,6 +57,10 @@ public:
     const LineScan *lineScan(int line) const;
     // The most syllables any line has.
     int widestLine() const;
+    // Lines read only in their first ScanCache::longestLine characters, and
+    // the first of them (-1 for none).
+    int cutLines() const { return m_cutLines; }
+    int firstCutLine() const;
     int stanzaCount() const { return int(m_stanzas.size()); }
 
     // A stanza of more lines than this is not decided anew on every edit: the
@@ -119,6 +123,7 @@ private:
     std::vector<Stanza> m_stanzas; // in line order, none overlapping
     std::vector<int> m_linesBySyllables;
     int m_unread = 0; // lines of the text after the read ones
+    int m_cutLines = 0;
     quint64 m_stamps = 0;
 };
 

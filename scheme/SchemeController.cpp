@@ -146,6 +146,21 @@ QString SchemeController::verdict() const
     return m_scheme.verdictLine();
 }
 
+QString SchemeController::note() const
+{
+    if (!m_active || m_scheme.cutLines() == 0)
+        return {};
+    const int longest = scansion::ScanCache::longestLine;
+    if (m_scheme.cutLines() == 1)
+        return QStringLiteral("Строка %1 длиннее %2 знаков: в схеме только её первые %2.")
+            .arg(m_scheme.firstCutLine() + 1)
+            .arg(longest);
+    return QStringLiteral("Строк длиннее %1 знаков: %2, первая — %3-я; в схеме только их первые %1.")
+        .arg(longest)
+        .arg(m_scheme.cutLines())
+        .arg(m_scheme.firstCutLine() + 1);
+}
+
 void SchemeController::scanSlice()
 {
     if (!m_active)
@@ -214,8 +229,9 @@ void SchemeController::contentsChange(int position, int removed, int added)
         texts << block.text();
     m_scheme.replaceLines(first, before, texts);
     // The lines decided anew carry new revisions: those in view are marked
-    // now, the others as they come into view.
-    markVisible();
+    // once the edit is laid out (asking where a line stands before would lay
+    // it out twice, which a long line feels), the others as they come into view.
+    markSoon();
     noteWidth();
     m_pane->update();
     decideLater();
@@ -302,6 +318,22 @@ void SchemeController::markBlock(const QTextBlock &block)
     }
     // The block remembers which of the scheme's revisions its marks show.
     const_cast<QTextBlock &>(block).setUserState(m_scheme.revision(line));
+}
+
+void SchemeController::markSoon()
+{
+    if (m_markPending)
+        return;
+    m_markPending = true;
+    // Queued ahead of the repaint the edit asks for, so the new marks are in its picture.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_markPending = false;
+            if (m_active)
+                markVisible();
+        },
+        Qt::QueuedConnection);
 }
 
 bool SchemeController::marksFresh(const QTextBlock &block) const

@@ -52,6 +52,8 @@ public:
     const scansion::LiveScheme &scheme() const { return m_scheme; }
     // The verdict on the whole text, empty while the first scan is under way.
     QString verdict() const;
+    // What the scheme leaves out (the end of very long lines), empty for nothing.
+    QString note() const;
 
     // Lines stressed in view: the formats of a block, for tests and benches.
     bool marksFresh(const QTextBlock &block) const;
@@ -75,6 +77,7 @@ private:
     void scanSlice();
     void markBlock(const QTextBlock &block);
     void markVisible();
+    void markSoon();
     void unmarkAll();
     void noteWidth();
     // Long stanzas are decided on a worker thread, one at a time, once every
@@ -94,6 +97,7 @@ private:
     QTextCharFormat m_certain;
     QTextCharFormat m_guessed;
     bool m_active = false;
+    bool m_markPending = false;
     int m_width = 0;
     QElapsedTimer m_scanTime; // valid while a scan in slices runs, until its long stanzas are decided
 };
