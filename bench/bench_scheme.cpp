@@ -9,7 +9,7 @@
 // long line and each memory size runs in a fresh process of its own.
 //   bench_scheme [--keys N]            everything
 //   bench_scheme --long-line CHARS [--scheme-off]   one long line
-//   bench_scheme --memory LINES        one memory size
+//   bench_scheme --memory LINES [--scheme-off]      one memory size
 #include "BenchSupport.h"
 
 #include "pane/Pane.h"
@@ -152,28 +152,39 @@ int longLineCase(int characters, bool schemeOn)
     return 0;
 }
 
-// Lines of the verse, each made distinct by a word of its own number, so that
-// no two lines share a scan.
+// Lines of verse, no two alike: the first half of one line of the verse
+// joined to the second half of another, each pair once, with the verse's own
+// blank lines between the stanzas; the words are the verse's, so the engine
+// meets them as it meets real verse.
 QString distinctLines(int lines)
 {
-    const QStringList verse = Bench::verse(lines).split(QLatin1Char('\n'));
+    QStringList verse = Bench::verse(5000).split(QLatin1Char('\n'));
+    std::vector<QStringList> words;
+    for (const QString &line : verse)
+        words.push_back(line.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    const int n = int(verse.size());
     QString text;
     for (int i = 0; i < lines; ++i) {
-        QString word;
-        for (int n = i + 1; n > 0; n /= 30)
-            word += QChar(u'а' + n % 30);
-        text += verse[i].isEmpty() ? QString() : verse[i] + QLatin1Char(' ') + word;
+        const QStringList &first = words[size_t(i % n)];
+        const QStringList &second = words[size_t((i / n + i) % n)];
+        if (first.isEmpty() || second.isEmpty()) {
+            text += QLatin1Char('\n');
+            continue;
+        }
+        text += QStringList(first.mid(0, (first.size() + 1) / 2) + second.mid((second.size() + 1) / 2))
+                    .join(QLatin1Char(' '));
         text += QLatin1Char('\n');
     }
     return text;
 }
 
-int memoryCase(int lines)
+int memoryCase(int lines, bool schemeOn)
 {
     TForm1 form;
     form.show();
     QApplication::processEvents();
-    form.N31->trigger();
+    if (schemeOn)
+        form.N31->trigger();
     QApplication::processEvents();
     const double idle = residentMiB();
     double characters = 0;
@@ -182,7 +193,7 @@ int memoryCase(int lines)
         characters = double(text.size());
         pasteAndSettle(form, text);
     }
-    while (form.Scheme1->scheme().provisionalLines() > 0)
+    while (schemeOn && form.Scheme1->scheme().provisionalLines() > 0)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const double held = residentMiB() - idle;
     const double perCharacter = held * (1 << 20) / characters;
@@ -208,9 +219,11 @@ int memoryCase(int lines)
         return watch.longestSeconds();
     }();
 
-    std::printf("%d distinct lines, %.0f characters, scheme on: %.0f MiB, %.1f bytes a character; "
+    std::printf("%d distinct lines, %.0f characters, scheme %s: %.0f MiB, %.1f bytes a character; "
                 "after Ctrl+A, Ctrl+C %.1f bytes a character; «Очистить окно» after the paste: longest pause %.0f ms\n",
-                lines, characters, held, perCharacter, copied, clearStall * 1e3);
+                lines, characters, schemeOn ? "on" : "off", held, perCharacter, copied, clearStall * 1e3);
+    if (!schemeOn)
+        return 0;
     const QByteArray size = QByteArray::number(lines) + " lines";
     Bench::printGoal(("window memory, bytes a character, scheme on, " + size).constData(), perCharacter, 30.0);
     Bench::printGoal(("longest pause ms, «Очистить окно» after a paste of " + size).constData(), clearStall * 1e3, 500.0);
@@ -226,7 +239,7 @@ int main(int argc, char *argv[])
     if (const int characters = Bench::intArgument(application.arguments(), QStringLiteral("--long-line")))
         return longLineCase(characters, !application.arguments().contains(QStringLiteral("--scheme-off")));
     if (const int lines = Bench::intArgument(application.arguments(), QStringLiteral("--memory")))
-        return memoryCase(lines);
+        return memoryCase(lines, !application.arguments().contains(QStringLiteral("--scheme-off")));
 
     std::printf("%-14s %10s %10s %8s %10s %10s %10s %10s %10s\n", "lines", "pass s", "on s", "ratio", "pause ms",
                 "key p50 ms", "key p99 ms", "decided s", "peak MiB");
@@ -314,5 +327,6 @@ int main(int argc, char *argv[])
         && ran;
     for (const int lines : {100000, 1000000})
         ran = Bench::runFresh({QStringLiteral("--memory"), QString::number(lines)}) && ran;
+    ran = Bench::runFresh({QStringLiteral("--memory"), QStringLiteral("1000000"), QStringLiteral("--scheme-off")}) && ran;
     return ran ? 0 : 1;
 }

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -519,6 +520,21 @@ void Pane::inputMethodEvent(QInputMethodEvent *event)
                              event->replacementStart(), event->replacementLength());
     QPlainTextEdit::inputMethodEvent(&composed);
     event->setAccepted(composed.isAccepted());
+}
+
+void Pane::resizeEvent(QResizeEvent *event)
+{
+    // A new width lays every line out again, and Qt gives each line of the
+    // document a layout object of its own to forget the old one: a few hundred
+    // bytes a line, for good. Lines that never wrap need no new layout for
+    // another width once the pane has its first.
+    if (lineWrapMode() == NoWrap && m_laidOutForAWidth && event->oldSize().width() != event->size().width()) {
+        QResizeEvent sameWidth(event->size(), QSize(event->size().width(), event->oldSize().height()));
+        QPlainTextEdit::resizeEvent(&sameWidth);
+        return;
+    }
+    m_laidOutForAWidth = m_laidOutForAWidth || event->oldSize().width() != event->size().width();
+    QPlainTextEdit::resizeEvent(event);
 }
 
 void Pane::mouseReleaseEvent(QMouseEvent *event)

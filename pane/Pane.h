@@ -108,6 +108,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     bool lastBlockIsTerminator() const;
@@ -125,6 +126,7 @@ private:
     QMetaObject::Connection m_leaderConnection;
     bool m_pasting = false;
     bool m_pasteCancelled = false;
+    bool m_laidOutForAWidth = false;
     std::vector<std::unique_ptr<QEvent>> m_typedWhilePasting;
     int m_zoomDelta = 0; // a wheel's eighths of a degree not yet a whole notch
 };

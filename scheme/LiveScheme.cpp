@@ -24,13 +24,57 @@ LiveScheme::LiveScheme(ScanCache &cache)
 {
 }
 
-void LiveScheme::countWidth(const LineScan &line, int delta)
+void LiveScheme::setTextSource(std::function<QString(int line)> source)
+{
+    m_source = std::move(source);
+}
+
+LiveScheme::Line LiveScheme::lineFor(std::shared_ptr<const LineScan> scan)
+{
+    Line line;
+    line.syllables = std::min(scan->words.syllables, maxCountedSyllables);
+    line.blank = scan->blank;
+    line.cut = ScanCache::isCut(*scan);
+    line.scan = std::move(scan);
+    ++m_held;
+    return line;
+}
+
+void LiveScheme::hold(Line &line, std::shared_ptr<const LineScan> scan)
+{
+    if (!line.scan)
+        ++m_held;
+    line.scan = std::move(scan);
+}
+
+const LineScan *LiveScheme::scanOf(int index)
+{
+    Line &line = m_lines[size_t(index)];
+    if (!line.scan)
+        hold(line, m_cache.scan(m_source(index)));
+    return line.scan.get();
+}
+
+void LiveScheme::letGo(int first, int count)
+{
+    if (!m_source)
+        return;
+    for (int i = first; i < first + count; ++i) {
+        Line &line = m_lines[size_t(i)];
+        if (line.scan) {
+            line.scan.reset();
+            --m_held;
+        }
+    }
+}
+
+void LiveScheme::countWidth(const Line &line, int delta)
 {
     if (line.blank)
         return;
-    if (ScanCache::isCut(line))
+    if (line.cut)
         m_cutLines += delta;
-    const int syllables = std::min(line.words.syllables, maxCountedSyllables);
+    const int syllables = line.syllables;
     if (int(m_linesBySyllables.size()) <= syllables)
         m_linesBySyllables.resize(size_t(syllables) + 1, 0);
     m_linesBySyllables[size_t(syllables)] += delta;
@@ -54,6 +98,7 @@ std::vector<LiveScheme::Stanza>::iterator LiveScheme::stanzaAtOrAfter(int line)
 void LiveScheme::clear(int textLines)
 {
     m_lines.clear();
+    m_held = 0;
     m_stanzas.clear();
     m_linesBySyllables.clear();
     m_cutLines = 0;
@@ -65,7 +110,7 @@ int LiveScheme::firstCutLine() const
     if (m_cutLines == 0)
         return -1;
     for (size_t i = 0; i < m_lines.size(); ++i)
-        if (!m_lines[i]->blank && ScanCache::isCut(*m_lines[i]))
+        if (!m_lines[i].blank && m_lines[i].cut)
             return int(i);
     return -1;
 }
@@ -107,15 +152,17 @@ LiveScheme::Change LiveScheme::edit(int first, int removed, const QStringList &i
     // 1. The lines' own scans.
     if (added > 64)
         m_cache.scanAll(inserted);
-    for (int i = first; i < first + removed; ++i)
-        countWidth(*m_lines[size_t(i)], -1);
-    std::vector<std::shared_ptr<const LineScan>> scans;
+    for (int i = first; i < first + removed; ++i) {
+        countWidth(m_lines[size_t(i)], -1);
+        m_held -= m_lines[size_t(i)].scan ? 1 : 0;
+    }
+    std::vector<Line> scans;
     scans.reserve(size_t(added));
     bool blankInserted = false;
     for (const QString &text : inserted) {
-        scans.push_back(m_cache.scan(text));
-        countWidth(*scans.back(), +1);
-        blankInserted = blankInserted || scans.back()->blank;
+        scans.push_back(lineFor(m_cache.scan(text)));
+        countWidth(scans.back(), +1);
+        blankInserted = blankInserted || scans.back().blank;
     }
     const auto at = m_lines.begin() + first;
     const int kept = std::min(removed, added);
@@ -148,7 +195,7 @@ LiveScheme::Change LiveScheme::edit(int first, int removed, const QStringList &i
         const Change change = editLongStanza(from, first, removed, added);
         for (auto it = from + 1; it != m_stanzas.end(); ++it)
             it->first += delta;
-        m_cache.trim(qsizetype(m_lines.size()));
+        m_cache.trim(m_held);
         return change;
     }
 
@@ -166,9 +213,9 @@ LiveScheme::Change LiveScheme::edit(int first, int removed, const QStringList &i
     std::vector<std::vector<const LineScan *>> lines;
     std::vector<const LineScan *> current;
     for (int i = regionStart; i <= regionEnd; ++i) {
-        const bool blank = i == regionEnd || m_lines[size_t(i)]->blank;
+        const bool blank = i == regionEnd || m_lines[size_t(i)].blank;
         if (!blank) {
-            current.push_back(m_lines[size_t(i)].get());
+            current.push_back(scanOf(i));
             continue;
         }
         if (!current.empty()) {
@@ -178,6 +225,10 @@ LiveScheme::Change LiveScheme::edit(int first, int removed, const QStringList &i
         }
     }
     for (Stanza &stanza : decided) {
+        // A long stanza keeps every line's scan, for its own decision later.
+        if (stanza.count >= longStanza)
+            for (int i = stanza.first; i < stanza.first + stanza.count; ++i)
+                scanOf(i);
         if (stanza.count >= longStanza)
             stanza = provisionalStanza(stanza.first, stanza.count, old, first, removed, added);
         else
@@ -188,10 +239,18 @@ LiveScheme::Change LiveScheme::edit(int first, int removed, const QStringList &i
         if (stanza.count < longStanza)
             stanza.scan = scanStanza(lines[size_t(s)], stanza.first);
     });
+    // A decided stanza's lines are read again only when it is decided anew.
+    for (const Stanza &stanza : decided)
+        if (!stanza.provisional)
+            letGo(stanza.first, stanza.count);
+    // Lines of the region outside any stanza are blank and need nothing more.
+    for (int i = regionStart; i < regionEnd; ++i)
+        if (m_lines[size_t(i)].blank)
+            letGo(i, 1);
     m_stanzas.insert(next, std::make_move_iterator(decided.begin()),
                      std::make_move_iterator(decided.end()));
 
-    m_cache.trim(qsizetype(m_lines.size()));
+    m_cache.trim(m_held);
     return {regionStart, regionEnd - regionStart};
 }
 
@@ -292,7 +351,7 @@ LiveScheme::Change LiveScheme::readAround(Stanza &stanza, int from, int to)
     std::vector<const LineScan *> window;
     window.reserve(size_t(windowTo - windowFrom));
     for (int k = windowFrom; k < windowTo; ++k)
-        window.push_back(m_lines[size_t(stanza.first + k)].get());
+        window.push_back(scanOf(stanza.first + k));
     // Thousands of lines at once (a long paste, the first scan) are read on
     // several threads; an edit's few on this one.
     constexpr int severalThreadsFrom = 2048;
@@ -352,7 +411,9 @@ LiveScheme::Deferred LiveScheme::nextDeferred() const
         return job;
     job.stamp = found->stamp;
     job.first = found->first;
-    job.lines.assign(m_lines.begin() + found->first, m_lines.begin() + found->first + found->count);
+    job.lines.reserve(size_t(found->count));
+    for (int i = found->first; i < found->first + found->count; ++i)
+        job.lines.push_back(m_lines[size_t(i)].scan);
     return job;
 }
 
@@ -395,7 +456,7 @@ const LineScan *LiveScheme::lineScan(int line) const
 {
     if (line < 0 || line >= lineCount())
         return nullptr;
-    return m_lines[size_t(line)].get();
+    return const_cast<LiveScheme *>(this)->scanOf(line);
 }
 
 std::vector<LiveScheme::Stanza>::const_iterator LiveScheme::stanzaAt(int line) const

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,13 @@ public:
     explicit LiveScheme(ScanCache &cache);
     LiveScheme(const LiveScheme &) = delete;
     LiveScheme &operator=(const LiveScheme &) = delete;
+
+    // Where the text of a line (by its index as the text stands) can be read
+    // again. With one, the scheme lets go of the scans of the lines of decided
+    // stanzas, keeping only their verdicts, and reads a line again (through the
+    // cache) when its stanza is decided anew or its scan is asked for: a long
+    // verse then costs its verdicts, not its scans. Without one, every scan is kept.
+    void setTextSource(std::function<QString(int line)> source);
 
     // The lines whose verdicts were decided anew, in the indexes after the edit.
     struct Change
@@ -54,6 +62,8 @@ public:
     int revision(int line) const;
     // The line's verdict in its stanza; nullptr for a blank line or beyond the end.
     const LineVerdict *verdict(int line) const;
+    // The line's own scan; with a text source it may be read again, and then
+    // stays valid until the next edit.
     const LineScan *lineScan(int line) const;
     // The most syllables any line has.
     int widestLine() const;
@@ -98,6 +108,16 @@ public:
     QString verdictLine() const;
 
 private:
+    // What the scheme keeps of a line: its scan while it may be needed, and
+    // what the width and the notes need without it.
+    struct Line
+    {
+        std::shared_ptr<const LineScan> scan;
+        int syllables = 0;
+        bool blank = true;
+        bool cut = false;
+    };
+
     struct Stanza
     {
         int first = 0;
@@ -107,7 +127,14 @@ private:
         bool provisional = false; // waiting for its own decision
     };
 
-    void countWidth(const LineScan &line, int delta);
+    void countWidth(const Line &line, int delta);
+    Line lineFor(std::shared_ptr<const LineScan> scan);
+    // The line's scan, read again through the cache where it was let go.
+    const LineScan *scanOf(int line);
+    void hold(Line &line, std::shared_ptr<const LineScan> scan);
+    // Lets go of the scans of lines [first, first + count), where a text
+    // source can give them back; a long stanza's lines keep theirs.
+    void letGo(int first, int count);
     // Reads lines [from, to) of a long stanza (its own indexes) in its metre,
     // with the lines within reach of them whose rhymes may change.
     Change readAround(Stanza &stanza, int from, int to);
@@ -119,7 +146,9 @@ private:
     std::vector<Stanza>::const_iterator stanzaAt(int line) const;
 
     ScanCache &m_cache;
-    std::vector<std::shared_ptr<const LineScan>> m_lines;
+    std::vector<Line> m_lines;
+    std::function<QString(int)> m_source;
+    qsizetype m_held = 0; // lines holding their scan
     std::vector<Stanza> m_stanzas; // in line order, none overlapping
     std::vector<int> m_linesBySyllables;
     int m_unread = 0; // lines of the text after the read ones

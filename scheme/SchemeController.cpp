@@ -39,6 +39,8 @@ SchemeController::SchemeController(Pane &text, std::shared_ptr<scansion::ScanCac
     , m_cache(std::move(cache))
     , m_scheme(*m_cache)
 {
+    // A line the scheme let go of is read again from the pane.
+    m_scheme.setTextSource([this](int line) { return m_text.document()->findBlockByNumber(line).text(); });
     m_pane = new SchemePane(text, m_scheme, paneParent);
     m_pane->setObjectName(text.objectName() + QStringLiteral("Scheme"));
     m_pane->setAccessibleName(QStringLiteral("Схема"));

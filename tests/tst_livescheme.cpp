@@ -17,8 +17,10 @@ class TestLiveScheme final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void editsMatchAFreshScan_data();
     void editsMatchAFreshScan();
     void editsWhileReadInSlices();
+    void longStanzaEditsAreReadInItsMetre_data();
     void longStanzaEditsAreReadInItsMetre();
     void staleDecisionIsDropped();
     void cacheStaysBoundedWhileTyping();
@@ -59,12 +61,29 @@ void compareSchemes(const scansion::LiveScheme &live, const scansion::LiveScheme
 
 } // namespace
 
+// With a text source the scheme lets go of decided lines' scans and reads
+// them again; without one it keeps them all. Either way it is the same scheme.
+void addTextSourceRows()
+{
+    QTest::addColumn<bool>("textSource");
+    QTest::newRow("scans kept") << false;
+    QTest::newRow("scans read again from the text") << true;
+}
+
+void TestLiveScheme::editsMatchAFreshScan_data()
+{
+    addTextSourceRows();
+}
+
 void TestLiveScheme::editsMatchAFreshScan()
 {
+    QFETCH(bool, textSource);
     const QStringList verse = oneginLines().mid(0, 400);
     scansion::ScanCache cache;
     scansion::LiveScheme live(cache);
     QStringList lines = verse.mid(0, 60);
+    if (textSource)
+        live.setTextSource([&lines](int line) { return lines.value(line); });
     live.replaceLines(0, 0, lines);
 
     // Edits of every kind at every kind of place: lines retyped, blanked (a
@@ -79,11 +98,12 @@ void TestLiveScheme::editsMatchAFreshScan()
         const int added = pick(4);
         for (int i = 0; i < added; ++i)
             inserted << (pick(4) == 0 ? QString() : verse[pick(int(verse.size()))]);
-        live.replaceLines(first, removed, inserted);
+        // The text changes first, as a document's does before it tells of the change.
         for (int i = 0; i < removed; ++i)
             lines.removeAt(first);
         for (int i = 0; i < added; ++i)
             lines.insert(first + i, inserted[i]);
+        live.replaceLines(first, removed, inserted);
 
         scansion::LiveScheme fresh(cache);
         fresh.replaceLines(0, 0, lines);
@@ -166,12 +186,20 @@ void compareWithFresh(scansion::ScanCache &cache, const scansion::LiveScheme &li
 
 } // namespace
 
+void TestLiveScheme::longStanzaEditsAreReadInItsMetre_data()
+{
+    addTextSourceRows();
+}
+
 void TestLiveScheme::longStanzaEditsAreReadInItsMetre()
 {
+    QFETCH(bool, textSource);
     const QStringList verse = oneStanza(3 * scansion::LiveScheme::longStanza);
     scansion::ScanCache cache;
     scansion::LiveScheme live(cache);
     QStringList lines = verse;
+    if (textSource)
+        live.setTextSource([&lines](int line) { return lines.value(line); });
     live.replaceLines(0, 0, lines);
     QVERIFY(live.provisionalLines() > 0);
     live.decideAll();
@@ -191,8 +219,8 @@ void TestLiveScheme::longStanzaEditsAreReadInItsMetre()
             inserted << lines[first] << QString();
         } else if (kind == 5 && lines.contains(QString())) {
             const int blank = int(lines.indexOf(QString()));
-            live.replaceLines(blank, 1, {});
             lines.removeAt(blank);
+            live.replaceLines(blank, 1, {});
             compareWithFresh(cache, (live.decideAll(), live), lines);
             continue;
         } else if (kind == 3) {
@@ -213,11 +241,11 @@ void TestLiveScheme::longStanzaEditsAreReadInItsMetre()
             if (stanza.firstLine <= first && first <= stanza.firstLine + int(stanza.lines.size()))
                 metre = stanza.metre;
 
-        live.replaceLines(first, removed, inserted);
         for (int i = 0; i < removed; ++i)
             lines.removeAt(first);
         for (int i = 0; i < int(inserted.size()); ++i)
             lines.insert(first + i, inserted[i]);
+        live.replaceLines(first, removed, inserted);
 
         // Each edited line as the whole stanza reads it in that metre.
         const scansion::TextScan after = live.textScan();
