@@ -7,6 +7,8 @@
 #include "scansion/ScanCache.h"
 #include "scansion/Verdict.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <array>
 
@@ -16,6 +18,17 @@ namespace {
 
 // Widths past this many syllables all count as this many.
 constexpr int maxCountedSyllables = 256;
+
+// Freeing the scans and verdicts of a long text (the window emptied) takes
+// longer than a window may stop answering: lines past this many go on a
+// worker thread to be freed.
+constexpr size_t freedHere = 4096;
+
+template <typename Lines>
+void freeSoon(Lines &&lines)
+{
+    QThreadPool::globalInstance()->start([gone = std::forward<Lines>(lines)]() mutable { Lines().swap(gone); });
+}
 
 } // namespace
 
@@ -170,8 +183,11 @@ LiveScheme::Change LiveScheme::edit(int first, int removed, const QStringList &i
     if (added > removed)
         m_lines.insert(at + kept, std::make_move_iterator(scans.begin() + kept),
                        std::make_move_iterator(scans.end()));
-    else
+    else {
+        if (size_t(removed - kept) > freedHere)
+            freeSoon(std::vector<Line>(std::make_move_iterator(at + kept), std::make_move_iterator(at + removed)));
         m_lines.erase(at + kept, at + removed);
+    }
 
     // 2. The stanzas the edit touches: those with a line in it or next to it,
     // since a line that stops or starts being blank joins or splits stanzas.
@@ -249,6 +265,11 @@ LiveScheme::Change LiveScheme::edit(int first, int removed, const QStringList &i
             letGo(i, 1);
     m_stanzas.insert(next, std::make_move_iterator(decided.begin()),
                      std::make_move_iterator(decided.end()));
+    size_t oldLines = 0;
+    for (const Stanza &stanza : old)
+        oldLines += stanza.scan.lines.size();
+    if (oldLines > freedHere)
+        freeSoon(std::move(old));
 
     m_cache.trim(m_held);
     return {regionStart, regionEnd - regionStart};
