@@ -50,8 +50,9 @@ public:
     static int widthCap();
 
     const scansion::LiveScheme &scheme() const { return m_scheme; }
-    // The verdict on the whole text, empty while the first scan is under way.
-    QString verdict() const;
+    // The verdict on the whole text, empty while the first scan is under way;
+    // caretLine (a block number) names the rhyme scheme of its stanza.
+    QString verdict(int caretLine = -1) const;
     // What the scheme leaves out (the end of very long lines), empty for nothing.
     QString note() const;
 
