@@ -218,10 +218,19 @@ int memoryCase(int lines, bool schemeOn)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         return watch.longestSeconds();
     }();
+    // Ctrl+Z right after «Очистить» brings the verse back.
+    QElapsedTimer restoring;
+    restoring.start();
+    QKeyEvent undo(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::sendEvent(form.RichEdit1, &undo);
+    const double restored = double(restoring.nsecsElapsed()) / 1e9;
+    const bool back = form.RichEdit1->document()->blockCount() >= lines;
 
     std::printf("%d distinct lines, %.0f characters, scheme %s: %.0f MiB, %.1f bytes a character; "
-                "after Ctrl+A, Ctrl+C %.1f bytes a character; «Очистить окно» after the paste: longest pause %.0f ms\n",
-                lines, characters, schemeOn ? "on" : "off", held, perCharacter, copied, clearStall * 1e3);
+                "after Ctrl+A, Ctrl+C %.1f bytes a character; «Очистить окно» after the paste: longest pause %.0f ms, "
+                "Ctrl+Z after it %.2f s%s\n",
+                lines, characters, schemeOn ? "on" : "off", held, perCharacter, copied, clearStall * 1e3, restored,
+                back ? "" : " (the verse did not come back)");
     if (!schemeOn)
         return 0;
     const QByteArray size = QByteArray::number(lines) + " lines";

@@ -25,6 +25,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QAbstractUndoItem>
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QWheelEvent>
@@ -216,10 +217,54 @@ void Pane::clearLines()
     clear();
 }
 
-void Pane::clearUndoably()
+namespace {
+
+// What «Очистить» took from a long pane, as one step of its undo history.
+class ClearedText final : public QAbstractUndoItem
+{
+public:
+    ClearedText(QTextDocument &document, FormattedText text)
+        : m_document(document)
+        , m_text(std::move(text))
+    {
+    }
+
+    void undo() override
+    {
+        QTextCursor cursor(&m_document);
+        m_text.insertAt(cursor);
+    }
+
+    void redo() override
+    {
+        QTextCursor cursor(&m_document);
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+        cursor.setBlockFormat(QTextBlockFormat());
+        cursor.setBlockCharFormat(QTextCharFormat());
+    }
+
+private:
+    QTextDocument &m_document;
+    const FormattedText m_text;
+};
+
+} // namespace
+
+bool Pane::clearUndoably()
 {
     if (document()->isEmpty() && document()->firstBlock().charFormat() == QTextCharFormat())
-        return;
+        return false;
+    if (document()->blockCount() > quickClearLines) {
+        // The text is copied out at once and the document emptied whole; the
+        // copy goes back as one undoable step.
+        FormattedText text = FormattedText::fromDocument(*document());
+        document()->clear();
+        document()->appendUndoItem(new ClearedText(*document(), std::move(text)));
+        // Emptied whole, the document says so only through contentsChange.
+        Q_EMIT document()->contentsChanged();
+        return true;
+    }
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
@@ -228,6 +273,7 @@ void Pane::clearUndoably()
     cursor.setBlockFormat(QTextBlockFormat());
     cursor.setBlockCharFormat(QTextCharFormat());
     cursor.endEditBlock();
+    return true;
 }
 
 QString Pane::wholeText() const

@@ -46,8 +46,12 @@ public:
     int paddingLines() const;
     void clearLines();
     // Empties the pane as one edit that the pane's undo takes back, formats and
-    // all; the emptied pane types in the default format again.
-    void clearUndoably();
+    // all; the emptied pane types in the default format again. False if the
+    // pane was empty already. A pane of more than quickClearLines lines keeps
+    // only that one step of its undo history: taking its lines out one by one,
+    // as an undoable edit does, would stop the window for seconds.
+    bool clearUndoably();
+    static constexpr int quickClearLines = 50000;
 
     // The full plain text, line breaks included, every other character as it stands.
     QString wholeText() const;
