@@ -125,7 +125,7 @@ void FormattedText::appendRun(std::vector<Run> &runs, int start, int length,
     runs.push_back({start, length, format});
 }
 
-FormattedText FormattedText::fromDocument(const QTextDocument &document)
+FormattedText FormattedText::fromDocument(const QTextDocument &document, const QList<QTextCharFormat> &drawnOnly)
 {
     QString text = document.toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
@@ -133,8 +133,9 @@ FormattedText FormattedText::fromDocument(const QTextDocument &document)
     std::vector<Run> runs;
     // A document that never held a formatted character needs no look at its fragments.
     const QList<QTextFormat> formats = document.allFormats();
-    if (std::none_of(formats.begin(), formats.end(), [](const QTextFormat &format) {
-            return format.isCharFormat() && !isPlain(format.toCharFormat());
+    if (std::none_of(formats.begin(), formats.end(), [&drawnOnly](const QTextFormat &format) {
+            return format.isCharFormat() && !isPlain(format.toCharFormat())
+                && !drawnOnly.contains(format.toCharFormat());
         }))
         return FormattedText(std::move(text), std::move(runs));
     // Most fragments of a long text share a few formats: each is asked

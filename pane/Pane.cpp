@@ -258,7 +258,7 @@ bool Pane::clearUndoably()
     if (document()->blockCount() > quickClearLines) {
         // The text is copied out at once and the document emptied whole; the
         // copy goes back as one undoable step.
-        FormattedText text = FormattedText::fromDocument(*document());
+        FormattedText text = FormattedText::fromDocument(*document(), m_drawnOnly);
         document()->clear();
         document()->appendUndoItem(new ClearedText(*document(), std::move(text)));
         // Emptied whole, the document says so only through contentsChange.

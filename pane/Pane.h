@@ -52,6 +52,9 @@ public:
     // as an undoable edit does, would stop the window for seconds.
     bool clearUndoably();
     static constexpr int quickClearLines = 50000;
+    // Formats drawn over the lines and never put in the text (stress marks),
+    // which the copy «Очистить» keeps need not look for.
+    void setDrawnOnlyFormats(QList<QTextCharFormat> formats) { m_drawnOnly = std::move(formats); }
 
     // The full plain text, line breaks included, every other character as it stands.
     QString wholeText() const;
@@ -131,6 +134,7 @@ private:
     bool m_pasting = false;
     bool m_pasteCancelled = false;
     bool m_laidOutForAWidth = false;
+    QList<QTextCharFormat> m_drawnOnly;
     std::vector<std::unique_ptr<QEvent>> m_typedWhilePasting;
     int m_zoomDelta = 0; // a wheel's eighths of a degree not yet a whole notch
 };

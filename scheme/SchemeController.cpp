@@ -58,6 +58,7 @@ SchemeController::SchemeController(Pane &text, std::shared_ptr<scansion::ScanCac
     m_guessed.setForeground(QColor(0x00, 0x50, 0xb0));
     m_guessed.setFontUnderline(true);
     m_guessed.setUnderlineStyle(QTextCharFormat::DotLine);
+    text.setDrawnOnlyFormats({m_certain, m_guessed});
 
     connect(text.document(), &QTextDocument::contentsChange, this, &SchemeController::contentsChange);
     // Marks are laid on as lines come into view; the scheme pane follows every scroll.
