@@ -24,6 +24,7 @@ private Q_SLOTS:
     void longStanzaEditsAreReadInItsMetre();
     void staleDecisionIsDropped();
     void cacheStaysBoundedWhileTyping();
+    void longLineIsReadInItsBeginning();
 };
 
 namespace {
@@ -311,6 +312,34 @@ void TestLiveScheme::cacheStaysBoundedWhileTyping()
     // What the verse holds is still there.
     QVERIFY(live.lineScan(5));
     QCOMPARE(live.lineScan(5)->text, typed.right(40));
+}
+
+void TestLiveScheme::longLineIsReadInItsBeginning()
+{
+    // A paragraph of prose pasted as one line, inside a stanza of verse.
+    QStringList lines = oneginLines().mid(0, 8);
+    QString prose;
+    while (prose.size() < 3 * scansion::ScanCache::longestLine)
+        prose += lines.join(QLatin1Char(' ')) + QLatin1Char(' ');
+    lines[3] = prose;
+    scansion::ScanCache cache;
+    scansion::LiveScheme live(cache);
+    live.setTextSource([&lines](int line) { return lines.value(line); });
+    live.replaceLines(0, 0, lines);
+    QCOMPARE(live.cutLines(), 1);
+    QCOMPARE(live.firstCutLine(), 3);
+    QCOMPARE(live.lineScan(3)->text, prose.left(scansion::ScanCache::longestLine));
+    QVERIFY(live.verdict(3));
+
+    // Typing at its end reads nothing new; a short line in its place ends the note.
+    const scansion::LineScan *scanned = live.lineScan(3);
+    lines[3] = prose + QStringLiteral("ой");
+    live.replaceLines(3, 1, {lines[3]});
+    QCOMPARE(live.lineScan(3), scanned);
+    lines[3] = QStringLiteral("Мой дядя самых честных правил");
+    live.replaceLines(3, 1, {lines[3]});
+    QCOMPARE(live.cutLines(), 0);
+    QCOMPARE(live.firstCutLine(), -1);
 }
 
 QTEST_GUILESS_MAIN(TestLiveScheme)
