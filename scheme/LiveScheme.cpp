@@ -497,7 +497,12 @@ const LineScan *LiveScheme::lineScan(int line) const
 {
     if (line < 0 || line >= lineCount())
         return nullptr;
-    return const_cast<LiveScheme *>(this)->scanOf(line);
+    const Line &held = m_lines[size_t(line)];
+    if (held.scan)
+        return held.scan.get();
+    // Read again through the cache, which keeps it until the next edit: the
+    // marks of a verse scrolled through whole do not hold every scan again.
+    return m_cache.scan(m_source(line)).get();
 }
 
 std::vector<LiveScheme::Stanza>::const_iterator LiveScheme::stanzaAt(int line) const
