@@ -90,6 +90,7 @@ TForm1::TForm1(QWidget *parent)
     createKeyboard();
     createScheme();
     createLiveCounts();
+    createFinder();
     FormCreate();
 }
 
