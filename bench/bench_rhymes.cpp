@@ -226,6 +226,33 @@ int main(int argc, char **argv)
         std::printf("  %-44s first 10 %.1f %%, first 50 %.1f %%\n", what, 100 * found.first10, 100 * found.first50);
     };
 
+    if (QCoreApplication::arguments().contains(QStringLiteral("--misses"))) {
+        // What the finder misses on the learn part, for whoever tunes it.
+        int shown = 0;
+        for (const Pair &pair : learn.pairs) {
+            RhymeQuery query;
+            query.word = pair.a.marked;
+            query.limit = 100000;
+            const std::vector<FoundRhyme> rhymes = plainFinder.find(query);
+            int rank = -1;
+            for (size_t i = 0; i < rhymes.size(); ++i)
+                if (plain(rhymes[i].word) == plain(pair.b.key))
+                    rank = int(i);
+            if (rank >= 0 && rank < 50)
+                continue;
+            const RhymeSubject a = plainFinder.subject(pair.a.marked);
+            const RhymeSubject b = plainFinder.subject(pair.b.marked);
+            const RhymeMatch match = compareRhymes(rhymeKey(a.word, a.vowel), rhymeKey(b.word, b.vowel));
+            std::printf("%s -> %s: rank %d of %zu, %s, partner %s in the table, first: %s\n",
+                        qPrintable(withAccent(a.word, a.vowel)), qPrintable(withAccent(b.word, b.vowel)), rank,
+                        rhymes.size(), degreeName(match.degree), plainFinder.knows(pair.b.key) ? "is" : "NOT",
+                        rhymes.empty() ? "" : qPrintable(rhymes.front().word));
+            if (++shown == 100000)
+                break;
+        }
+        return 0;
+    }
+
     if (QCoreApplication::arguments().contains(QStringLiteral("--learn"))) {
         // The weights, one at a time, on the learn part alone.
         RhymeRanking best = plainFinder.ranking();

@@ -57,7 +57,7 @@ int posCode(QStringView pos)
 // How common a word is, from what the table knows of it: its uses in verse,
 // whether it is a common word of the web (tesseract-ocr-rus), a thesaurus
 // headword, a word of the main parts of speech.
-float scoreOf(const RhymeRanking &ranking, std::uint32_t count, bool common, bool headword, int pos)
+float scoreOf(const RhymeRanking &ranking, std::uint32_t count, bool common, bool headword, bool rule, int pos)
 {
     float score = ranking.uses * std::log1p(float(count));
     if (common)
@@ -66,6 +66,8 @@ float scoreOf(const RhymeRanking &ranking, std::uint32_t count, bool common, boo
         score += ranking.headword;
     if (!common && !headword)
         score += ranking.rare;
+    if (rule)
+        score += ranking.reading;
     if (pos >= 1 && pos <= 3)
         score += ranking.mainPos;
     else if (pos == 4)
@@ -173,6 +175,7 @@ RhymeFinder RhymeFinder::fromData(const QByteArray &table, const QHash<QString, 
         entry.uses = std::uint32_t(std::max(0, count));
         entry.common = fields[3].contains(u'c');
         entry.headword = fields[3].contains(u't');
+        entry.rule = fields[3].contains(u'r');
         int lemma = 0;
         for (const QStringView name : fields[5].split(u',', Qt::SkipEmptyParts)) {
             if (lemma == 2)
@@ -207,7 +210,7 @@ void RhymeFinder::rank(const RhymeRanking &ranking)
 {
     m_ranking = ranking;
     for (Entry &entry : m_entries)
-        entry.score = scoreOf(ranking, entry.uses, entry.common, entry.headword, entry.pos);
+        entry.score = scoreOf(ranking, entry.uses, entry.common, entry.headword, entry.rule, entry.pos);
     // Most common first, so that a lookup may stop once it has enough.
     for (auto &bucket : m_buckets)
         std::stable_sort(bucket.begin(), bucket.end(), [&](std::uint32_t a, std::uint32_t b) {

@@ -49,12 +49,13 @@ struct RhymeRanking
 {
     float uses = 2.0f;        // per log(1 + uses in verse)
     float common = 1.5f;      // a common word of the web (tesseract-ocr-rus's list)
-    float headword = 1.0f;    // a headword of mythes-ru
-    float rare = -1.0f;       // neither of the two
+    float headword = 0.5f;    // a headword of mythes-ru
+    float rare = 0.0f;        // neither of the two
     float mainPos = 0.5f;     // a noun, verb or adjective
+    float reading = -1.0f;    // a reading of the stress table's rules, not the dictionary's own
     float samePos = 0.0f;     // the part of speech of the word asked for
-    float support = 0.0f;     // the same sound before the stressed vowel
-    float distance = 1.0f;    // per unit of rhymeDistance
+    float support = 2.0f;     // the same sound before the stressed vowel
+    float distance = 6.0f;    // per unit of rhymeDistance
     float approximate = 100;  // an approximate rhyme's handicap: large, every exact rhyme first
 };
 
@@ -108,6 +109,7 @@ private:
         std::uint8_t pos = 0; // 0 unknown, then n, v, adj, adverbs, the others
         bool common = false;
         bool headword = false;
+        bool rule = false;
         bool proper = false;
     };
 

@@ -112,6 +112,38 @@ QStringList Thesaurus::synonyms(QStringView word)
     return found;
 }
 
+namespace {
+
+// Endings of Russian nouns, adjectives and verbs: a synonym's forms are looked
+// for among its stem and these, as hunspell-ru accepts them.
+const QStringList &endings()
+{
+    static const QStringList all = QStringLiteral(
+        "а я о е ё и ы у ю ь й ой ей ою ею ом ем ам ям ами ями ах ях ов ев ью ий ый ая яя ое ее ие ые "
+        "ого его ому ему ым им ых их ую юю ешь ет ем ете ут ют ишь ит им ите ат ят ёшь ёт ём ёте л ла ло "
+        "ли ал ала ало али ил ила ило или ел ела ело ели ть ти ся сь")
+                                      .split(u' ');
+    return all;
+}
+
+int commonPrefix(QStringView a, QStringView b)
+{
+    int n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n])
+        ++n;
+    return n;
+}
+
+int commonSuffix(QStringView a, QStringView b)
+{
+    int n = 0;
+    while (n < a.size() && n < b.size() && a[a.size() - 1 - n] == b[b.size() - 1 - n])
+        ++n;
+    return n;
+}
+
+} // namespace
+
 QString Thesaurus::inFormOf(QStringView synonym, QStringView word)
 {
     const QString plain = synonym.toString();
@@ -119,35 +151,40 @@ QString Thesaurus::inFormOf(QStringView synonym, QStringView word)
         return plain;
     const QString form = word.toString().toLower();
     const QStringList roots = lemmas(form);
+    if (roots.contains(form))
+        return plain; // the word stands in its dictionary form, as the synonym does
     const std::lock_guard<std::mutex> lock(m_lock);
-    const std::string target = utf8(plain);
-    // hunspell's own generation first; then the ending the word's lemma takes
-    // to become the word, on a synonym of the same ending (любовь -> любви:
-    // страсть -> страсти is not the same ending, and hunspell must know the result).
-    for (const std::string &generated : m_hunspell->generate(target, utf8(form))) {
-        const QString candidate = fromUtf8(generated);
-        if (!candidate.isEmpty())
-            return candidate;
+    // The ending the word's lemma takes to become the word (любовь -> любви: и).
+    const QString lemma = roots.isEmpty() ? form : roots.front();
+    const QString ending = form.mid(commonPrefix(lemma, form));
+    // The synonym's forms hunspell-ru knows, from its stem and the endings; the
+    // one of the same ending wins, else the one that ends most like the word.
+    QString best = plain;
+    int bestScore = 0;
+    QStringList tried;
+    for (int cut = 0; cut <= 3 && cut < plain.size() - 1; ++cut) {
+        const QString stem = plain.left(plain.size() - cut);
+        for (const QString &end : endings()) {
+            const QString candidate = stem + end;
+            if (candidate == plain || tried.contains(candidate))
+                continue;
+            tried += candidate;
+            if (!m_hunspell->spell(utf8(candidate)))
+                continue;
+            bool same = false;
+            for (const std::string &stem2 : m_hunspell->stem(utf8(candidate)))
+                same = same || fromUtf8(stem2) == plain;
+            if (!same)
+                continue;
+            const QString own = candidate.mid(commonPrefix(plain, candidate));
+            const int score = (own == ending ? 100 : 0) + commonSuffix(candidate, form);
+            if (score > bestScore) {
+                bestScore = score;
+                best = candidate;
+            }
+        }
     }
-    for (const QString &root : roots) {
-        int common = 0;
-        while (common < root.size() && common < form.size() && root[common] == form[common])
-            ++common;
-        const QString strip = root.mid(common);
-        const QString add = form.mid(common);
-        if (strip.isEmpty() && add.isEmpty())
-            return plain;
-        if (!plain.endsWith(strip))
-            continue;
-        const QString candidate = plain.left(plain.size() - strip.size()) + add;
-        if (!m_hunspell->spell(utf8(candidate)))
-            continue;
-        const std::vector<std::string> stems = m_hunspell->stem(utf8(candidate));
-        for (const std::string &stem : stems)
-            if (fromUtf8(stem) == plain)
-                return candidate;
-    }
-    return plain;
+    return best;
 }
 
 bool Thesaurus::isWord(QStringView word)

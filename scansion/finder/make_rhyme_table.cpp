@@ -8,10 +8,14 @@
 //   mythes-ru's index (its headwords),
 //   and a public-domain verse whose words are counted.
 //
-//   make_rhyme_table FESTVOX.scm FORMS.txt RU.dic WORDS.txt THESAURUS.idx VERSE.txt OUTPUT
+//   and the program's stress table (the other readings of festvox's words, and
+//   a guess for hunspell's common forms festvox lacks).
+//
+//   make_rhyme_table FESTVOX.scm FORMS.txt RU.dic WORDS.txt THESAURUS.idx VERSE.txt STRESS.table OUTPUT
 //
 // Each row: word, stressed vowel, part of speech, flags (c common, t thesaurus
-// headword, n proper name, h from hunspell alone), uses in the verse, lemmas.
+// headword, n proper name, h from hunspell alone, r a reading of the stress
+// table's rules, not festvox's own), uses in the verse, lemmas.
 
 #include <QFile>
 #include <QHash>
@@ -20,6 +24,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+
+#include "scansion/stress/StressDictionary.h"
 
 #include <hunspell.hxx>
 
@@ -104,16 +110,22 @@ struct Entry
     int vowel = 0;
     QString pos = QStringLiteral("?");
     bool festvox = false;
+    bool rule = false;
 };
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 8) {
+    if (argc != 9) {
         std::fprintf(stderr, "usage: make_rhyme_table FESTVOX.scm FORMS.txt RU.dic WORDS.txt "
-                             "THESAURUS.idx VERSE.txt OUTPUT\n");
+                             "THESAURUS.idx VERSE.txt STRESS.table OUTPUT\n");
         return 2;
+    }
+    const scansion::StressDictionary stress = scansion::StressDictionary::fromFile(QString::fromLocal8Bit(argv[7]));
+    if (!stress.isValid()) {
+        std::fprintf(stderr, "make_rhyme_table: %s: %s\n", argv[7], qPrintable(stress.error()));
+        return 1;
     }
     QStringList festvox, forms, dic, common, thesaurus, verse;
     if (!readLines(argv[1], festvox) || !readLines(argv[2], forms) || !readLines(argv[3], dic)
@@ -150,13 +162,15 @@ int main(int argc, char **argv)
     }
 
     // hunspell-ru: forms in lower case are common words, capitalised ones names.
-    // A bare .dic entry ending in a hard consonant is an abbreviation (соч, проч).
+    // A bare .dic entry ending in a hard consonant that festvox lacks is an
+    // abbreviation (соч, проч; вперёд and вдруг stand in festvox).
     QSet<QString> bareAbbreviations;
     for (const QString &line : dic) {
         if (line.contains(u'/') || !isRussianWord(line))
             continue;
         const QChar last = line.back();
-        if (!isVowel(last) && last != u'ь' && last != u'й')
+        if (!isVowel(last) && last != u'ь' && last != u'й' && !festvoxWords.contains(line)
+            && !festvoxWords.contains(withoutYo(line)))
             bareAbbreviations.insert(line);
     }
     QSet<QString> lowerForms;
@@ -206,11 +220,48 @@ int main(int argc, char **argv)
         }
         ++restored;
     }
+    // The stress table's other readings of festvox's words: homographs festvox
+    // keeps one reading of (гла́за, глаза́), and espeak-ng's where it differs.
+    std::size_t readings = 0;
+    {
+        std::vector<scansion::TableStress> stresses;
+        QSet<QString> had;
+        for (std::size_t i = 0; i < festvoxEntries; ++i)
+            if (!entries[i].word.isEmpty())
+                had.insert(withoutYo(entries[i].word) + u'#' + QString::number(entries[i].vowel));
+        const std::size_t count = entries.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const Entry entry = entries[i];
+            if (!entry.festvox || entry.word.isEmpty() || !stress.lookup(withoutYo(entry.word), stresses))
+                continue;
+            for (const scansion::TableStress &reading : stresses) {
+                const QString id = withoutYo(entry.word) + u'#' + QString::number(reading.vowel);
+                if (reading.vowel < 0 || had.contains(id))
+                    continue;
+                had.insert(id);
+                QString spelled = withoutYo(entry.word);
+                const auto yo = yoOf.constFind(spelled);
+                if (yo != yoOf.constEnd() && vowelIndexOf(*yo, int(yo->indexOf(u'ё'))) == reading.vowel)
+                    spelled = *yo;
+                else
+                    spelled = stressedYo(spelled, reading.vowel, entry.pos);
+                Entry variant{spelled, reading.vowel, entry.pos, true, true};
+                entries.push_back(variant);
+                ++readings;
+            }
+        }
+    }
+
+    QSet<QString> commonWords;
+    for (const QString &word : common)
+        if (isRussianWord(word))
+            commonWords.insert(withoutYo(word));
     QSet<QString> festvoxStresses;
     for (const Entry &entry : entries)
         if (!entry.word.isEmpty())
             festvoxStresses.insert(withoutYo(entry.word) + u'#' + QString::number(entry.vowel));
-    // Forms festvox lacks whose stress is certain: one vowel, or ё.
+    // Forms festvox lacks whose stress is certain: one vowel, or ё; and common
+    // ones with a guess.
     std::size_t added = 0;
     for (const QString &form : std::as_const(lowerForms)) {
         // hunspell-ru spells each ё form with е too; the е spelling is no word of its own.
@@ -218,21 +269,23 @@ int main(int argc, char **argv)
             continue;
         const int vowels = vowelCount(form);
         int vowel = -1;
-        if (form.count(u'ё') == 1)
+        bool guessed = false;
+        if (form.count(u'ё') == 1) {
             vowel = vowelIndexOf(form, int(form.indexOf(u'ё')));
-        else if (vowels == 1 && !form.contains(u'ё'))
+        } else if (vowels == 1 && !form.contains(u'ё')) {
             vowel = 0;
+        } else if (vowels > 1 && !form.contains(u'ё') && commonWords.contains(form)) {
+            // A common word festvox lacks, stressed where most words of its ending are.
+            vowel = stress.guessByEnding(form).vowel;
+            guessed = true;
+        }
         // festvox may write the same form with е (слезы́ is another form than слёзы).
         if (vowel < 0 || festvoxStresses.contains(withoutYo(form) + u'#' + QString::number(vowel)))
             continue;
-        entries.push_back({form, vowel, QStringLiteral("?"), false});
+        entries.push_back({form, vowel, QStringLiteral("?"), false, guessed});
         ++added;
     }
 
-    QSet<QString> commonWords;
-    for (const QString &word : common)
-        if (isRussianWord(word))
-            commonWords.insert(withoutYo(word));
     QSet<QString> headwords;
     for (const QString &line : thesaurus) {
         const QString word = line.section(u'|', 0, 0);
@@ -275,6 +328,11 @@ int main(int argc, char **argv)
         if (rows.count(key))
             continue;
         const QString plain = withoutYo(entry.word);
+        // A word hunspell-ru does not spell is a name, a foreign or broken token,
+        // unless the verse uses it.
+        const bool spelled = lowerForms.contains(entry.word) || lowerForms.contains(plain);
+        if (!spelled && counts.value(plain) == 0)
+            continue;
         QString flags;
         if (commonWords.contains(plain))
             flags += u'c';
@@ -286,6 +344,8 @@ int main(int argc, char **argv)
             flags += u'n';
         if (!entry.festvox)
             flags += u'h';
+        if (entry.rule)
+            flags += u'r';
         if (flags.isEmpty())
             flags = QStringLiteral("-");
         rows[key] = QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6")
@@ -296,19 +356,19 @@ int main(int argc, char **argv)
                         .arg(lemmasOf(entry.word));
     }
 
-    QFile out(QString::fromLocal8Bit(argv[7]));
+    QFile out(QString::fromLocal8Bit(argv[8]));
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        std::fprintf(stderr, "make_rhyme_table: cannot write %s\n", argv[7]);
+        std::fprintf(stderr, "make_rhyme_table: cannot write %s\n", argv[8]);
         return 1;
     }
     QByteArray text = "ladomer-rhymes 1\n";
     for (const auto &row : rows)
         text += row.second.toUtf8() + '\n';
     if (out.write(text) != text.size() || !out.flush()) {
-        std::fprintf(stderr, "make_rhyme_table: cannot write %s\n", argv[7]);
+        std::fprintf(stderr, "make_rhyme_table: cannot write %s\n", argv[8]);
         return 1;
     }
-    std::printf("rhyme table: %zu words, %zu with ё restored, %zu from hunspell-ru, %lld bytes\n", rows.size(),
-                restored, added, static_cast<long long>(text.size()));
+    std::printf("rhyme table: %zu words, %zu with ё restored, %zu other readings, %zu from hunspell-ru, %lld bytes\n",
+                rows.size(), restored, readings, added, static_cast<long long>(text.size()));
     return 0;
 }
