@@ -52,7 +52,7 @@ WordListPane::WordListPane(QWidget *parent)
     layout->addWidget(m_note);
     layout->addWidget(m_list, 1);
     m_list->installEventFilter(this);
-    connect(m_list, &QListWidget::itemActivated, this, &WordListPane::choose);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &WordListPane::choose);
     hide();
 }
 
