@@ -3,18 +3,26 @@
 // The rhyme finder against the rhymes poets wrote: for each pair of line-final
 // words that the human scheme of a RIFMA fragment rhymes, is the partner among
 // the first 10 and 50 rhymes of the other word (its stress as the human marks
-// give it)? The fragments are split by index: the even ones lend their
-// line-final words' counts to the ranking, the odd ones measure it, and the
-// figures are printed for both parts, with and without those counts. Then
-// whether the first rhymes of common words are real words, the lookup time,
-// and the first load.
+// give it)? The fragments are split by index: the even ones lent their
+// line-final words' counts to the shipped table (scansion/data/rifma-line-ends.txt,
+// written by --write-line-ends) and its ranking's weights (--learn), the odd
+// ones measure it; the figures are printed for both parts. Then whether the
+// first rhymes of common words are real words, the lookup time, the first
+// load, and the list shown in the window after Ctrl+R.
 #include "BenchSupport.h"
 
 #include "scansion/finder/RhymeFinder.h"
 #include "scansion/finder/Synonyms.h"
 #include "scansion/stress/Words.h"
 
-#include <QCoreApplication>
+#include "app/Unit1.h"
+#include "pane/Pane.h"
+#include "writing/WordListPane.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -120,6 +128,8 @@ struct Found
     std::vector<double> lookups; // seconds
 };
 
+double percentile(std::vector<double> values, double p);
+
 Found measure(const RhymeFinder &finder, const std::vector<Pair> &pairs, int limit = 50);
 
 // The same on a few threads at once (the finder is immutable), for learning.
@@ -194,9 +204,38 @@ double percentile(std::vector<double> values, double p)
 
 } // namespace
 
+// From Ctrl+R on a word to its list painted beside the verse, in the window.
+void measureList(const QStringList &words)
+{
+    TForm1 form;
+    form.show();
+    QApplication::processEvents();
+    std::vector<double> shown;
+    for (const QString &word : words) {
+        form.RichEdit1->setPlainText(QStringLiteral("Уж близится ") + word);
+        QTextCursor caret(form.RichEdit1->document());
+        caret.movePosition(QTextCursor::End);
+        form.RichEdit1->setTextCursor(caret);
+        form.RichEdit1->setFocus();
+        QApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        form.N34->trigger();
+        form.WordList1->repaint();
+        QApplication::processEvents();
+        shown.push_back(double(timer.nsecsElapsed()) / 1e9);
+        form.WordList1Closed();
+        QApplication::processEvents();
+    }
+    std::printf("the list shown after Ctrl+R, %zu words: median %.1f ms, p99 %.1f ms\n", shown.size(),
+                1000 * percentile(shown, 0.5), 1000 * percentile(shown, 0.99));
+    Bench::printGoal("rhyme list shown after the click, p99, ms", 1000 * percentile(shown, 0.99), 50);
+}
+
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
+    Bench::silenceSpeechAndBoxes();
     QJsonParseError error{};
     const QJsonDocument rifma = QJsonDocument::fromJson(readData("rifma-dev.json"), &error);
     if (error.error != QJsonParseError::NoError || !rifma.isArray()) {
@@ -225,6 +264,21 @@ int main(int argc, char **argv)
     const auto report = [](const char *what, const Found &found) {
         std::printf("  %-44s first 10 %.1f %%, first 50 %.1f %%\n", what, 100 * found.first10, 100 * found.first50);
     };
+
+    if (const int at = int(QCoreApplication::arguments().indexOf(QStringLiteral("--write-line-ends")));
+        at > 0 && at + 1 < QCoreApplication::arguments().size()) {
+        // The learn part's line ends, for the table (scansion/data/rifma-line-ends.txt).
+        QFile out(QCoreApplication::arguments().at(at + 1));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 1;
+        QStringList words = learn.lineEndCounts.keys();
+        words.sort();
+        QByteArray text = "# line-final words of the even fragments of rifma-dev, with their counts\n";
+        for (const QString &word : words)
+            text += word.toUtf8() + '\t' + QByteArray::number(learn.lineEndCounts.value(word)) + '\n';
+        out.write(text);
+        return 0;
+    }
 
     if (QCoreApplication::arguments().contains(QStringLiteral("--misses"))) {
         // What the finder misses on the learn part, for whoever tunes it.
@@ -268,15 +322,17 @@ int main(int argc, char **argv)
             std::vector<float> values;
         };
         const std::vector<Knob> knobs = {
-            {"approximate", &RhymeRanking::approximate, {100, 3, 1.5f, 0.75f, 0.25f}},
-            {"distance", &RhymeRanking::distance, {0, 1, 3, 6}},
-            {"support", &RhymeRanking::support, {0, 0.5f, 1, 2}},
+            {"approximate", &RhymeRanking::approximate, {100, 3, 1.5f}},
+            {"distance", &RhymeRanking::distance, {3, 6, 10}},
+            {"support", &RhymeRanking::support, {0, 1, 2, 3}},
+            {"ending", &RhymeRanking::ending, {0, 0.5f, 1, 2}},
+            {"reading", &RhymeRanking::reading, {0, -0.5f, -1, -2}},
             {"samePos", &RhymeRanking::samePos, {0, 0.5f, 1, 2}},
             {"uses", &RhymeRanking::uses, {1, 2, 3, 4}},
-            {"common", &RhymeRanking::common, {0, 0.75f, 1.5f, 3}},
-            {"headword", &RhymeRanking::headword, {0, 0.5f, 1, 2}},
-            {"rare", &RhymeRanking::rare, {0, -1, -2, -4}},
-            {"mainPos", &RhymeRanking::mainPos, {0, 0.5f, 1, 2}},
+            {"common", &RhymeRanking::common, {0.75f, 1.5f, 3}},
+            {"headword", &RhymeRanking::headword, {0, 0.5f, 1}},
+            {"rare", &RhymeRanking::rare, {0, -1}},
+            {"mainPos", &RhymeRanking::mainPos, {0, 0.5f, 1}},
         };
         for (int round = 0; round < 1; ++round) {
             for (const Knob &knob : knobs) {
@@ -305,9 +361,6 @@ int main(int argc, char **argv)
     const Found shippedHeld = measure(plainFinder, held.pairs);
     report("shipped ranking, learn part:", shippedLearn);
     report("shipped ranking, measure part:", shippedHeld);
-    const RhymeFinder learned = RhymeFinder::fromData(table, learn.lineEndCounts, plainFinder.ranking());
-    report("with the learn part's counts, learn part:", measure(learned, learn.pairs));
-    report("with the learn part's counts, measure part:", measure(learned, held.pairs));
     const Found everything = measure(plainFinder, held.pairs, 100000);
     std::printf("  partner anywhere among the rhymes, measure part: %.1f %% (the rest rhyme by no degree "
                 "the engine knows, or are not in the table)\n",
@@ -349,5 +402,10 @@ int main(int argc, char **argv)
     std::printf("lookup: median %.2f ms, p99 %.2f ms, longest %.2f ms over %zu lookups\n",
                 1000 * percentile(all, 0.5), 1000 * percentile(all, 0.99), 1000 * percentile(all, 1.0), all.size());
     Bench::printGoal("rhyme lookup p99, ms", 1000 * percentile(all, 0.99), 20);
+
+    QStringList common;
+    for (size_t i = 0; i < byCount.size() && common.size() < 100; ++i)
+        common += byCount[i].second;
+    measureList(common);
     return 0;
 }

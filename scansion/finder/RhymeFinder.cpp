@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scansion/finder/RhymeFinder.h"
 
+#include "scansion/Parallel.h"
 #include "scansion/stress/Words.h"
 
 #include <QFile>
@@ -25,9 +26,14 @@ QString withoutYo(QStringView word)
     return plain;
 }
 
-std::uint32_t bucketOf(QChar vowel, int afterStress)
+// Buckets by stressed sound, syllables after it and the number of sounds:
+// parts three sounds apart never come within a rhyme's tolerance.
+constexpr int lengthReach = 2;
+
+std::uint32_t bucketOf(QChar vowel, int afterStress, qsizetype sounds)
 {
-    return (std::uint32_t(vowel.unicode()) << 8) | std::uint32_t(std::min(afterStress, 255));
+    return (std::uint32_t(vowel.unicode()) << 16) | (std::uint32_t(std::min(afterStress, 255)) << 8)
+           | std::uint32_t(std::min<qsizetype>(sounds, 255));
 }
 
 // The stressed sounds whose words may rhyme (rhymeDistance says how near).
@@ -75,6 +81,20 @@ float scoreOf(const RhymeRanking &ranking, std::uint32_t count, bool common, boo
     else if (pos == 5)
         score += ranking.mainPos * 0.4f;
     return score;
+}
+
+// Spellings compared with ё and е alike.
+int comparePlain(QStringView a, QStringView b)
+{
+    const auto plainOf = [](QChar c) { return c == u'ё' ? QChar(u'е') : c; };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar x = plainOf(a[i]);
+        const QChar y = plainOf(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 int vowelsIn(QStringView word)
@@ -186,11 +206,18 @@ RhymeFinder RhymeFinder::fromData(const QByteArray &table, const QHash<QString, 
                 id = finder.m_lemmaIds.insert(plain, std::uint32_t(finder.m_lemmaIds.size() + 1));
             entry.lemmas[lemma++] = *id;
         }
-        entry.key = rhymeKey(entry.word, vowel);
-        if (!entry.key.isValid())
-            continue;
         finder.m_entries.push_back(std::move(entry));
     }
+    // The rhyming parts, a slice of the table on each of a few threads.
+    constexpr int slice = 4096;
+    std::vector<Entry> &entries = finder.m_entries;
+    forEachInParallel(int((entries.size() + slice - 1) / slice), [&](int part) {
+        const size_t end = std::min(entries.size(), size_t(part + 1) * slice);
+        for (size_t i = size_t(part) * slice; i < end; ++i)
+            entries[i].key = rhymeKey(entries[i].word, entries[i].vowel);
+    });
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [](const Entry &e) { return !e.key.isValid(); }),
+                  entries.end());
     if (finder.m_entries.size() < 1000) {
         finder.m_entries.clear();
         finder.m_error = QStringLiteral("Словарь рифм повреждён или отсутствует: рифмы недоступны.");
@@ -199,11 +226,25 @@ RhymeFinder RhymeFinder::fromData(const QByteArray &table, const QHash<QString, 
     finder.m_entries.shrink_to_fit();
     for (std::uint32_t i = 0; i < finder.m_entries.size(); ++i) {
         const Entry &entry = finder.m_entries[i];
-        finder.m_buckets[bucketOf(entry.key.sound[0], entry.key.afterStress)].push_back(i);
-        finder.m_byWord[withoutYo(entry.word)].push_back(i);
+        finder.m_buckets[bucketOf(entry.key.sound[0], entry.key.afterStress, entry.key.sound.size())].push_back(i);
+        finder.m_byWord.push_back(i);
     }
+    std::stable_sort(finder.m_byWord.begin(), finder.m_byWord.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return comparePlain(finder.m_entries[a].word, finder.m_entries[b].word) < 0;
+    });
     finder.rank(ranking);
     return finder;
+}
+
+std::vector<std::uint32_t> RhymeFinder::entriesOf(QStringView word) const
+{
+    const auto less = [&](std::uint32_t entry, QStringView key) { return comparePlain(m_entries[entry].word, key) < 0; };
+    auto at = std::lower_bound(m_byWord.begin(), m_byWord.end(), word, less);
+    std::vector<std::uint32_t> found;
+    for (; at != m_byWord.end() && comparePlain(m_entries[*at].word, word) == 0; ++at)
+        found.push_back(*at);
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 void RhymeFinder::rank(const RhymeRanking &ranking)
@@ -253,9 +294,7 @@ std::vector<std::uint32_t> RhymeFinder::lemmasOf(QStringView word) const
             ids.push_back(id);
     };
     add(lemmaId(word));
-    const auto known = m_byWord.constFind(withoutYo(word));
-    if (known != m_byWord.constEnd())
-        for (const std::uint32_t i : *known)
+    for (const std::uint32_t i : entriesOf(word))
             for (const std::uint32_t id : m_entries[i].lemmas)
                 add(id);
     return ids;
@@ -287,7 +326,7 @@ std::vector<RhymeSubject> RhymeFinder::formsOf(QStringView word) const
 
 bool RhymeFinder::knows(QStringView word) const
 {
-    return m_byWord.contains(withoutYo(word.toString().toLower()));
+    return !entriesOf(word.toString().toLower()).empty();
 }
 
 RhymeSubject RhymeFinder::subject(QStringView word, int vowel) const
@@ -307,8 +346,8 @@ RhymeSubject RhymeFinder::subject(QStringView word, int vowel) const
     // The table's spelling restores ё (слезы as слёзы) and so its stress;
     // with the poet's stress, only a spelling stressed there.
     const bool writesYo = first.key.contains(u'ё');
-    if (const auto known = m_byWord.constFind(withoutYo(first.key)); known != m_byWord.constEnd() && !writesYo) {
-        for (const std::uint32_t i : *known) {
+    if (!writesYo) {
+        for (const std::uint32_t i : entriesOf(first.key)) {
             const Entry &entry = m_entries[i];
             if (own >= 0 && entry.vowel != own)
                 continue;
@@ -344,13 +383,15 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
         return sameWord(entry.word, subject.word);
     };
     int ownPos = 0;
-    if (const auto known = m_byWord.constFind(withoutYo(subject.word)); known != m_byWord.constEnd())
-        ownPos = m_entries[known->front()].pos;
+    if (const std::vector<std::uint32_t> own = entriesOf(subject.word); !own.empty())
+        ownPos = m_entries[own.front()].pos;
     const RhymeRanking &r = m_ranking;
     const bool fitting = query.syllables > 0;
     constexpr float fitBonus = 50; // first within its degree
     // What the word asked for may add to a word's own score, at most.
-    const float mostBonus = std::max(0.0f, r.samePos) + std::max(0.0f, r.support) + (fitting ? fitBonus : 0.0f);
+    const float mostBonus = std::max(0.0f, r.samePos) + std::max(0.0f, r.support) + std::max(0.0f, r.ending)
+                            + (fitting ? fitBonus : 0.0f);
+    const QString ownEnding = withoutYo(QStringView(subject.word).right(2));
     struct Hit
     {
         std::uint32_t entry;
@@ -363,8 +404,11 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
     // hits rank above anything the rest could reach, the rest is left unread.
     std::vector<const std::vector<std::uint32_t> *> buckets;
     for (const QChar vowel : nearVowels(key.sound[0]))
-        if (const auto bucket = m_buckets.constFind(bucketOf(vowel, key.afterStress)); bucket != m_buckets.constEnd())
-            buckets.push_back(&*bucket);
+        for (qsizetype length = std::max<qsizetype>(1, key.sound.size() - lengthReach);
+             length <= key.sound.size() + lengthReach; ++length)
+            if (const auto bucket = m_buckets.constFind(bucketOf(vowel, key.afterStress, length));
+                bucket != m_buckets.constEnd())
+                buckets.push_back(&*bucket);
     std::vector<size_t> next(buckets.size(), 0);
     const size_t enough = size_t(query.limit) + 16; // a few spare for spellings seen twice
     for (long read = 0;; ++read) {
@@ -399,6 +443,8 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
             rank += r.samePos;
         if (!key.support.isNull() && entry.key.support == key.support)
             rank += r.support;
+        if (r.ending != 0 && comparePlain(QStringView(entry.word).right(2), ownEnding) == 0)
+            rank += r.ending;
         if (fits)
             rank += fitBonus;
         hits.push_back({i, match, rank, fits});

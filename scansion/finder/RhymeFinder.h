@@ -55,6 +55,7 @@ struct RhymeRanking
     float reading = -1.0f;    // a reading of the stress table's rules, not the dictionary's own
     float samePos = 0.0f;     // the part of speech of the word asked for
     float support = 2.0f;     // the same sound before the stressed vowel
+    float ending = 0.0f;      // the same last two letters (идёт / поёт: a grammatical rhyme)
     float distance = 6.0f;    // per unit of rhymeDistance
     float approximate = 100;  // an approximate rhyme's handicap: large, every exact rhyme first
 };
@@ -124,8 +125,10 @@ private:
     std::vector<Entry> m_entries;
     // Entries by stressed sound and syllables after it, most common first.
     QHash<std::uint32_t, std::vector<std::uint32_t>> m_buckets;
-    // Spelling without ё -> entries of that word.
-    QHash<QString, std::vector<std::uint32_t>> m_byWord;
+    // Entries in the order of their spelling without ё, for a word's own entries.
+    std::vector<std::uint32_t> m_byWord;
+    // The entries of a spelling (ё or е alike), in the table's order.
+    std::vector<std::uint32_t> entriesOf(QStringView word) const;
     QHash<QString, std::uint32_t> m_lemmaIds; // hunspell-ru's lemmas, spelled without ё
     QString m_error;
 };

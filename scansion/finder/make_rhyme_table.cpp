@@ -11,7 +11,10 @@
 //   and the program's stress table (the other readings of festvox's words, and
 //   a guess for hunspell's common forms festvox lacks).
 //
-//   make_rhyme_table FESTVOX.scm FORMS.txt RU.dic WORDS.txt THESAURUS.idx VERSE.txt STRESS.table OUTPUT
+//   and the line-final words of half of the RIFMA fragments, with their counts.
+//
+//   make_rhyme_table FESTVOX.scm FORMS.txt RU.dic WORDS.txt THESAURUS.idx VERSE.txt STRESS.table
+//                    LINE-ENDS.txt OUTPUT
 //
 // Each row: word, stressed vowel, part of speech, flags (c common, t thesaurus
 // headword, n proper name, h from hunspell alone, r a reading of the stress
@@ -117,9 +120,9 @@ struct Entry
 
 int main(int argc, char **argv)
 {
-    if (argc != 9) {
+    if (argc != 10) {
         std::fprintf(stderr, "usage: make_rhyme_table FESTVOX.scm FORMS.txt RU.dic WORDS.txt "
-                             "THESAURUS.idx VERSE.txt STRESS.table OUTPUT\n");
+                             "THESAURUS.idx VERSE.txt STRESS.table LINE-ENDS.txt OUTPUT\n");
         return 2;
     }
     const scansion::StressDictionary stress = scansion::StressDictionary::fromFile(QString::fromLocal8Bit(argv[7]));
@@ -127,9 +130,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "make_rhyme_table: %s: %s\n", argv[7], qPrintable(stress.error()));
         return 1;
     }
-    QStringList festvox, forms, dic, common, thesaurus, verse;
+    QStringList festvox, forms, dic, common, thesaurus, verse, lineEnds;
     if (!readLines(argv[1], festvox) || !readLines(argv[2], forms) || !readLines(argv[3], dic)
-        || !readLines(argv[4], common) || !readLines(argv[5], thesaurus) || !readLines(argv[6], verse))
+        || !readLines(argv[4], common) || !readLines(argv[5], thesaurus) || !readLines(argv[6], verse)
+        || !readLines(argv[8], lineEnds))
         return 1;
 
     // festvox-ru: ("слово" pos (n)), one or more numbers of the stressed vowel.
@@ -299,6 +303,14 @@ int main(int argc, char **argv)
         for (auto it = letters.globalMatch(lower); it.hasNext();)
             ++counts[withoutYo(it.next().captured())];
     }
+    // Words poets put at a line's end, where rhymes are: counted as uses too.
+    for (const QString &line : lineEnds) {
+        if (line.startsWith(u'#'))
+            continue;
+        const QString word = line.section(u'\t', 0, 0);
+        if (isRussianWord(word))
+            counts[withoutYo(word)] += line.section(u'\t', 1, 1).toInt();
+    }
 
     // The word's lemmas, by hunspell-ru, so that the finder never offers a form of the word itself.
     QString aff = QString::fromLocal8Bit(argv[3]);
@@ -356,16 +368,16 @@ int main(int argc, char **argv)
                         .arg(lemmasOf(entry.word));
     }
 
-    QFile out(QString::fromLocal8Bit(argv[8]));
+    QFile out(QString::fromLocal8Bit(argv[9]));
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        std::fprintf(stderr, "make_rhyme_table: cannot write %s\n", argv[8]);
+        std::fprintf(stderr, "make_rhyme_table: cannot write %s\n", argv[9]);
         return 1;
     }
     QByteArray text = "ladomer-rhymes 1\n";
     for (const auto &row : rows)
         text += row.second.toUtf8() + '\n';
     if (out.write(text) != text.size() || !out.flush()) {
-        std::fprintf(stderr, "make_rhyme_table: cannot write %s\n", argv[8]);
+        std::fprintf(stderr, "make_rhyme_table: cannot write %s\n", argv[9]);
         return 1;
     }
     std::printf("rhyme table: %zu words, %zu with ё restored, %zu other readings, %zu from hunspell-ru, %lld bytes\n",
