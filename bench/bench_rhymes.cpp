@@ -308,10 +308,15 @@ int main(int argc, char **argv)
     }
 
     if (QCoreApplication::arguments().contains(QStringLiteral("--learn"))) {
-        // The weights, one at a time, on the learn part alone.
+        // The weights, one at a time, on the learn part alone, its own line
+        // ends taken out of the counts: weighed as on verse the table has not seen.
+        QHash<QString, int> unseen;
+        for (auto it = learn.lineEndCounts.cbegin(); it != learn.lineEndCounts.cend(); ++it)
+            unseen.insert(it.key(), -it.value());
+        const RhymeFinder blind = RhymeFinder::fromData(table, unseen);
         RhymeRanking best = plainFinder.ranking();
         const auto objective = [&](const RhymeRanking &ranking) {
-            const Found found = measureAtOnce(plainFinder.withRanking(ranking), learn.pairs);
+            const Found found = measureAtOnce(blind.withRanking(ranking), learn.pairs);
             return found.first10 + found.first50;
         };
         double bestValue = objective(best);
@@ -351,7 +356,7 @@ int main(int argc, char **argv)
             }
         }
         const RhymeFinder chosen = plainFinder.withRanking(best);
-        report("learned ranking, learn part:", measure(chosen, learn.pairs));
+        report("learned ranking, learn part, its line ends unseen:", measure(blind.withRanking(best), learn.pairs));
         report("learned ranking, measure part:", measure(chosen, held.pairs));
         return 0;
     }

@@ -47,6 +47,11 @@ WordListPane::WordListPane(QWidget *parent)
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("WordList1List"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Liberation Sans sets the stress mark (U+0301) over its vowel; the
+    // window's own font puts it above the line.
+    QFont marks = m_list->font();
+    marks.setFamilies({QStringLiteral("Liberation Sans")});
+    m_list->setFont(marks);
     m_title->setBuddy(m_list);
     layout->addWidget(m_title);
     layout->addWidget(m_note);
