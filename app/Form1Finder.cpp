@@ -136,7 +136,7 @@ void TForm1::N34Click()
             note = QStringLiteral("Сначала слова, что закончат строку: осталось слогов — %1").arg(left);
     }
     m_wordListTarget = {pane, false, picked.block.blockNumber(), picked.start, word,
-                        caretInWord ? -1 : caret.position()};
+                        caretInWord ? -1 : caret.position(), pane->document()->revision()};
     placeWordList();
     WordList1->showWords(QStringLiteral("Рифмы к слову «%1»").arg(word), note, groups,
                          left > 0 ? QStringLiteral("по слогам строки") : QString());
@@ -191,7 +191,8 @@ void TForm1::N35Click()
             groups[0].words = choices.words;
         }
     }
-    m_wordListTarget = {pane, true, picked.block.blockNumber(), picked.start, word, -1};
+    m_wordListTarget = {pane, true, picked.block.blockNumber(), picked.start, word, -1,
+                        pane->document()->revision()};
     placeWordList();
     WordList1->showWords(QStringLiteral("Синонимы к слову «%1»").arg(word), note, groups, mark);
 }
@@ -217,12 +218,14 @@ void TForm1::WordList1Chosen(const QString &word)
         target.pane->setTextCursor(edit);
         return;
     }
-    if (target.insertAt < 0 || target.insertAt > document->characterCount() - 1 || target.pane->isReadOnly()) {
+    if (target.insertAt < 0 || target.pane->isReadOnly()) {
         QGuiApplication::clipboard()->setText(word);
         return;
     }
+    // Edited meanwhile: the rhyme goes where the caret is now.
+    const int at = document->revision() == target.revision ? target.insertAt : target.pane->textCursor().position();
     QTextCursor edit(document);
-    edit.setPosition(target.insertAt);
+    edit.setPosition(std::clamp(at, 0, document->characterCount() - 1));
     const QString before = edit.block().text().left(edit.positionInBlock());
     edit.insertText(before.isEmpty() || before.back().isSpace() ? word : QStringLiteral(" ") + word);
     target.pane->setTextCursor(edit);

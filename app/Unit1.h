@@ -231,6 +231,7 @@ private:
         int start = 0;
         QString word;
         int insertAt = -1; // where a rhyme goes; -1: onto the clipboard
+        int revision = 0;  // the document's, when the list opened
     };
     WordListTarget m_wordListTarget;
 };
