@@ -176,7 +176,7 @@ void TestRhymeFinder::firstRhymesAPoetAccepts_data()
     QTest::newRow("свет") << "свет" << QStringList{"нет", "поэт", "ответ"} << 10;
     QTest::newRow("весна") << "весна" << QStringList{"она", "одна", "луна"} << 10;
     QTest::newRow("слёзы, ё restored") << "слёзы" << QStringList{"розы", "грёзы", "берёзы"} << 10;
-    QTest::newRow("вперёд") << "вперёд" << QStringList{"идёт", "поёт"} << 20;
+    QTest::newRow("вперёд") << "вперёд" << QStringList{"идёт", "берёт", "живёт"} << 20;
     QTest::newRow("дверь: ends the same, welcome") << "верь" << QStringList{"дверь", "теперь"} << 20;
 }
 

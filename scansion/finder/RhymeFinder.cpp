@@ -347,7 +347,11 @@ RhymeSubject RhymeFinder::subject(QStringView word, int vowel) const
     // with the poet's stress, only a spelling stressed there.
     const bool writesYo = first.key.contains(u'ё');
     if (!writesYo) {
-        for (const std::uint32_t i : entriesOf(first.key)) {
+        // The dictionary's own reading before the rules' (душа́, not ду́ша).
+        std::vector<std::uint32_t> known = entriesOf(first.key);
+        std::stable_sort(known.begin(), known.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return !m_entries[a].rule && m_entries[b].rule; });
+        for (const std::uint32_t i : known) {
             const Entry &entry = m_entries[i];
             if (own >= 0 && entry.vowel != own)
                 continue;

@@ -55,7 +55,7 @@ struct RhymeRanking
     float reading = -1.0f;    // a reading of the stress table's rules, not the dictionary's own
     float samePos = 0.0f;     // the part of speech of the word asked for
     float support = 2.0f;     // the same sound before the stressed vowel
-    float ending = 0.0f;      // the same last two letters (идёт / поёт: a grammatical rhyme)
+    float ending = 1.0f;      // the same last two letters (идёт / поёт: a grammatical rhyme)
     float distance = 6.0f;    // per unit of rhymeDistance
     float approximate = 100;  // an approximate rhyme's handicap: large, every exact rhyme first
 };

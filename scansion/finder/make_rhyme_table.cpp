@@ -303,6 +303,7 @@ int main(int argc, char **argv)
         for (auto it = letters.globalMatch(lower); it.hasNext();)
             ++counts[withoutYo(it.next().captured())];
     }
+    const QHash<QString, int> verseCounts = counts; // the verse's own words, archaic forms among them
     // Words poets put at a line's end, where rhymes are: counted as uses too.
     for (const QString &line : lineEnds) {
         if (line.startsWith(u'#'))
@@ -343,7 +344,7 @@ int main(int argc, char **argv)
         // A word hunspell-ru does not spell is a name, a foreign or broken token,
         // unless the verse uses it.
         const bool spelled = lowerForms.contains(entry.word) || lowerForms.contains(plain);
-        if (!spelled && counts.value(plain) == 0)
+        if (!spelled && verseCounts.value(plain) == 0)
             continue;
         QString flags;
         if (commonWords.contains(plain))
