@@ -207,6 +207,13 @@ double percentile(std::vector<double> values, double p)
 // From Ctrl+R on a word to its list painted beside the verse, in the window.
 void measureList(const QStringList &words)
 {
+    // The window loads the table on a worker when the verse's menu opens; here
+    // it is loaded first, and its load is timed on its own.
+    QElapsedTimer load;
+    load.start();
+    RhymeFinder::shared();
+    std::printf("the window's table loaded in %.2f s (on a worker, when the verse pane's menu opens)\n",
+                double(load.nsecsElapsed()) / 1e9);
     TForm1 form;
     form.show();
     QApplication::processEvents();

@@ -30,6 +30,13 @@ QString withoutYo(QStringView word)
 // parts three sounds apart never come within a rhyme's tolerance.
 constexpr int lengthReach = 2;
 
+// What every exact rhyme of a part shares: its sounds, and for an open
+// stressed end the sound before it.
+QString exactKey(const RhymeKey &key)
+{
+    return key.sound.size() == 1 ? key.sound + key.support : key.sound;
+}
+
 std::uint32_t bucketOf(QChar vowel, int afterStress, qsizetype sounds)
 {
     return (std::uint32_t(vowel.unicode()) << 16) | (std::uint32_t(std::min(afterStress, 255)) << 8)
@@ -227,6 +234,7 @@ RhymeFinder RhymeFinder::fromData(const QByteArray &table, const QHash<QString, 
     for (std::uint32_t i = 0; i < finder.m_entries.size(); ++i) {
         const Entry &entry = finder.m_entries[i];
         finder.m_buckets[bucketOf(entry.key.sound[0], entry.key.afterStress, entry.key.sound.size())].push_back(i);
+        finder.m_exact[exactKey(entry.key)].push_back(i);
         finder.m_byWord.push_back(i);
     }
     std::stable_sort(finder.m_byWord.begin(), finder.m_byWord.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -404,8 +412,44 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
         bool fits;
     };
     std::vector<Hit> hits;
-    // Each bucket is in the order of the words' own scores, so once enough
-    // hits rank above anything the rest could reach, the rest is left unread.
+    const auto consider = [&](std::uint32_t i, const RhymeMatch &match) {
+        const Entry &entry = m_entries[i];
+        const bool fits = fitting && entry.syllables == query.syllables;
+        float rank = entry.score - r.distance * float(match.distance);
+        if (match.degree != RhymeDegree::Exact)
+            rank -= r.approximate;
+        if (ownPos != 0 && entry.pos == ownPos)
+            rank += r.samePos;
+        if (!key.support.isNull() && entry.key.support == key.support)
+            rank += r.support;
+        if (r.ending != 0 && comparePlain(QStringView(entry.word).right(2), ownEnding) == 0)
+            rank += r.ending;
+        if (fits)
+            rank += fitBonus;
+        hits.push_back({i, match, rank, fits});
+    };
+    const auto wanted = [&](const Entry &entry) { return !entry.proper || query.properNames; };
+
+    // Exact rhymes share the rhyming part's sound: all of them at once.
+    std::vector<std::uint32_t> exact;
+    if (const auto same = m_exact.constFind(exactKey(key)); same != m_exact.constEnd()) {
+        for (const std::uint32_t i : *same) {
+            const Entry &entry = m_entries[i];
+            if (!wanted(entry))
+                continue;
+            const RhymeMatch match = compareRhymes(key, entry.key);
+            if (match.degree != RhymeDegree::Exact || formOfSubject(entry))
+                continue;
+            consider(i, match);
+            exact.push_back(i);
+        }
+        std::sort(exact.begin(), exact.end());
+    }
+    const size_t exactHits = hits.size();
+
+    // The approximate ones from the buckets of near sounds, each in the order
+    // of the words' own scores: once enough hits rank above anything the rest
+    // could reach, the rest is left unread.
     std::vector<const std::vector<std::uint32_t> *> buckets;
     for (const QChar vowel : nearVowels(key.sound[0]))
         for (qsizetype length = std::max<qsizetype>(1, key.sound.size() - lengthReach);
@@ -427,31 +471,19 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
         const std::uint32_t i = (*buckets[size_t(from)])[next[size_t(from)]++];
         const Entry &entry = m_entries[i];
         if (read % 256 == 255 && hits.size() >= enough) {
-            const float reach = entry.score + mostBonus;
-            size_t above = 0;
-            for (const Hit &hit : hits)
-                above += hit.rank >= reach;
+            const float reach = entry.score + mostBonus - std::max(0.0f, r.approximate);
+            size_t above = exactHits;
+            for (size_t h = exactHits; h < hits.size(); ++h)
+                above += hits[h].rank >= reach;
             if (above >= enough)
                 break;
         }
-        if (entry.proper && !query.properNames)
+        if (!wanted(entry) || std::binary_search(exact.begin(), exact.end(), i))
             continue;
         const RhymeMatch match = compareRhymes(key, entry.key);
         if (match.degree == RhymeDegree::None || formOfSubject(entry))
             continue;
-        const bool fits = fitting && entry.syllables == query.syllables;
-        float rank = entry.score - r.distance * float(match.distance);
-        if (match.degree != RhymeDegree::Exact)
-            rank -= r.approximate;
-        if (ownPos != 0 && entry.pos == ownPos)
-            rank += r.samePos;
-        if (!key.support.isNull() && entry.key.support == key.support)
-            rank += r.support;
-        if (r.ending != 0 && comparePlain(QStringView(entry.word).right(2), ownEnding) == 0)
-            rank += r.ending;
-        if (fits)
-            rank += fitBonus;
-        hits.push_back({i, match, rank, fits});
+        consider(i, match);
     }
     std::stable_sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) { return a.rank > b.rank; });
     QHash<QString, bool> seen; // one row a spelling

@@ -125,6 +125,8 @@ private:
     std::vector<Entry> m_entries;
     // Entries by stressed sound and syllables after it, most common first.
     QHash<std::uint32_t, std::vector<std::uint32_t>> m_buckets;
+    // Entries by the sound every exact rhyme of theirs shares.
+    QHash<QString, std::vector<std::uint32_t>> m_exact;
     // Entries in the order of their spelling without ё, for a word's own entries.
     std::vector<std::uint32_t> m_byWord;
     // The entries of a spelling (ё or е alike), in the table's order.
