@@ -412,7 +412,7 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
         bool fits;
     };
     std::vector<Hit> hits;
-    const auto consider = [&](std::uint32_t i, const RhymeMatch &match) {
+    const auto hitOf = [&](std::uint32_t i, const RhymeMatch &match) {
         const Entry &entry = m_entries[i];
         const bool fits = fitting && entry.syllables == query.syllables;
         float rank = entry.score - r.distance * float(match.distance);
@@ -426,8 +426,9 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
             rank += r.ending;
         if (fits)
             rank += fitBonus;
-        hits.push_back({i, match, rank, fits});
+        return Hit{i, match, rank, fits};
     };
+    const auto consider = [&](std::uint32_t i, const RhymeMatch &match) { hits.push_back(hitOf(i, match)); };
     const auto wanted = [&](const Entry &entry) { return !entry.proper || query.properNames; };
 
     // Exact rhymes share the rhyming part's sound: all of them at once.
@@ -457,33 +458,63 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
             if (const auto bucket = m_buckets.constFind(bucketOf(vowel, key.afterStress, length));
                 bucket != m_buckets.constEnd())
                 buckets.push_back(&*bucket);
-    std::vector<size_t> next(buckets.size(), 0);
-    const size_t enough = size_t(query.limit) + 16; // a few spare for spellings seen twice
-    for (long read = 0;; ++read) {
-        int from = -1;
-        for (size_t b = 0; b < buckets.size(); ++b)
-            if (next[b] < buckets[b]->size()
-                && (from < 0 || m_entries[(*buckets[b])[next[b]]].score
-                                    > m_entries[(*buckets[size_t(from)])[next[size_t(from)]]].score))
-                from = int(b);
-        if (from < 0)
-            break;
-        const std::uint32_t i = (*buckets[size_t(from)])[next[size_t(from)]++];
+    size_t total = 0;
+    for (const auto *bucket : buckets)
+        total += bucket->size();
+    const auto approximateHit = [&](std::uint32_t i, Hit &hit) {
         const Entry &entry = m_entries[i];
-        if (read % 256 == 255 && hits.size() >= enough) {
-            const float reach = entry.score + mostBonus - std::max(0.0f, r.approximate);
-            size_t above = exactHits;
-            for (size_t h = exactHits; h < hits.size(); ++h)
-                above += hits[h].rank >= reach;
-            if (above >= enough)
-                break;
-        }
         if (!wanted(entry) || std::binary_search(exact.begin(), exact.end(), i))
-            continue;
+            return false;
         const RhymeMatch match = compareRhymes(key, entry.key);
         if (match.degree == RhymeDegree::None || formOfSubject(entry))
-            continue;
-        consider(i, match);
+            return false;
+        hit = hitOf(i, match);
+        return true;
+    };
+    // Many words of near sounds are read in slices at once, all of them.
+    constexpr size_t manyWords = 12000;
+    if (total > manyWords) {
+        constexpr size_t slice = 2048;
+        std::vector<std::pair<const std::vector<std::uint32_t> *, size_t>> slices;
+        for (const auto *bucket : buckets)
+            for (size_t from = 0; from < bucket->size(); from += slice)
+                slices.push_back({bucket, from});
+        std::vector<std::vector<Hit>> parts(slices.size());
+        forEachInParallel(int(slices.size()), [&](int n) {
+            const auto &[bucket, from] = slices[size_t(n)];
+            const size_t end = std::min(bucket->size(), from + slice);
+            Hit hit{};
+            for (size_t k = from; k < end; ++k)
+                if (approximateHit((*bucket)[k], hit))
+                    parts[size_t(n)].push_back(hit);
+        });
+        for (const std::vector<Hit> &part : parts)
+            hits.insert(hits.end(), part.begin(), part.end());
+    } else {
+        std::vector<size_t> next(buckets.size(), 0);
+        const size_t enough = size_t(query.limit) + 16; // a few spare for spellings seen twice
+        Hit hit{};
+        for (long read = 0;; ++read) {
+            int from = -1;
+            for (size_t b = 0; b < buckets.size(); ++b)
+                if (next[b] < buckets[b]->size()
+                    && (from < 0 || m_entries[(*buckets[b])[next[b]]].score
+                                        > m_entries[(*buckets[size_t(from)])[next[size_t(from)]]].score))
+                    from = int(b);
+            if (from < 0)
+                break;
+            const std::uint32_t i = (*buckets[size_t(from)])[next[size_t(from)]++];
+            if (read % 256 == 255 && hits.size() >= enough) {
+                const float reach = m_entries[i].score + mostBonus - std::max(0.0f, r.approximate);
+                size_t above = exactHits;
+                for (size_t h = exactHits; h < hits.size(); ++h)
+                    above += hits[h].rank >= reach;
+                if (above >= enough)
+                    break;
+            }
+            if (approximateHit(i, hit))
+                hits.push_back(hit);
+        }
     }
     std::stable_sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) { return a.rank > b.rank; });
     QHash<QString, bool> seen; // one row a spelling
@@ -497,6 +528,9 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
         if (int(found.size()) >= query.limit)
             break;
     }
+    // The best of all degrees chosen, then shown by degree, the order kept within each.
+    std::stable_partition(found.begin(), found.end(),
+                          [](const FoundRhyme &rhyme) { return rhyme.degree == RhymeDegree::Exact; });
     return found;
 }
 

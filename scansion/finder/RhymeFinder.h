@@ -57,7 +57,7 @@ struct RhymeRanking
     float support = 2.0f;     // the same sound before the stressed vowel
     float ending = 1.0f;      // the same last two letters (идёт / поёт: a grammatical rhyme)
     float distance = 6.0f;    // per unit of rhymeDistance
-    float approximate = 100;  // an approximate rhyme's handicap: large, every exact rhyme first
+    float approximate = 100;  // an approximate rhyme's handicap in choosing the best
 };
 
 // Rhymes for a word from the table compiled at build time
@@ -86,8 +86,9 @@ public:
 
     RhymeSubject subject(QStringView word, int vowel = -1) const;
 
-    // Best first: exact rhymes, then approximate ones; within each, words that
-    // fit the syllables asked for first, then the more common.
+    // The best `limit` rhymes of either degree by the ranking, then grouped:
+    // exact rhymes, then approximate ones, each best first (words that fit the
+    // syllables asked for first, then the more common).
     std::vector<FoundRhyme> find(const RhymeQuery &query) const;
 
     // Whether the table holds the word (any stress), as a common word or a name.
