@@ -404,6 +404,7 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
     const float mostBonus = std::max(0.0f, r.samePos) + std::max(0.0f, r.support) + std::max(0.0f, r.ending)
                             + (fitting ? fitBonus : 0.0f);
     const QString ownEnding = withoutYo(QStringView(subject.word).right(2));
+    const int ownSyllables = vowelsIn(subject.word);
     struct Hit
     {
         std::uint32_t entry;
@@ -426,6 +427,7 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
             rank += r.ending;
         if (fits)
             rank += fitBonus;
+        rank -= r.lengthGap * float(std::abs(int(entry.syllables) - ownSyllables));
         return Hit{i, match, rank, fits};
     };
     const auto consider = [&](std::uint32_t i, const RhymeMatch &match) { hits.push_back(hitOf(i, match)); };

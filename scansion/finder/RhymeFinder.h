@@ -56,8 +56,9 @@ struct RhymeRanking
     float samePos = 0.0f;     // the part of speech of the word asked for
     float support = 2.0f;     // the same sound before the stressed vowel
     float ending = 1.0f;      // the same last two letters (идёт / поёт: a grammatical rhyme)
-    float distance = 6.0f;    // per unit of rhymeDistance
-    float approximate = 100;  // an approximate rhyme's handicap in choosing the best
+    float lengthGap = 0.0f;   // per syllable more or fewer than the word asked for
+    float distance = 10.0f;   // per unit of rhymeDistance
+    float approximate = 1.5f; // an approximate rhyme's handicap in choosing the best
 };
 
 // Rhymes for a word from the table compiled at build time
