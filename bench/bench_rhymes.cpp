@@ -315,15 +315,20 @@ int main(int argc, char **argv)
     }
 
     if (QCoreApplication::arguments().contains(QStringLiteral("--learn"))) {
-        // The weights, one at a time, on the learn part alone, its own line
-        // ends taken out of the counts: weighed as on verse the table has not seen.
+        // The weights, one at a time, on the learn part alone: on every other
+        // of its fragments, whose own line ends are taken out of the counts,
+        // so that they are weighed as on verse the table has not seen while
+        // the rest of the learn part's counts stay, as for the measure part.
+        Part tune;
+        for (int i = 2; i < fragments.size(); i += 4)
+            collect(fragments[i].toObject(), tune);
         QHash<QString, int> unseen;
-        for (auto it = learn.lineEndCounts.cbegin(); it != learn.lineEndCounts.cend(); ++it)
+        for (auto it = tune.lineEndCounts.cbegin(); it != tune.lineEndCounts.cend(); ++it)
             unseen.insert(it.key(), -it.value());
         const RhymeFinder blind = RhymeFinder::fromData(table, unseen);
         RhymeRanking best = plainFinder.ranking();
         const auto objective = [&](const RhymeRanking &ranking) {
-            const Found found = measureAtOnce(blind.withRanking(ranking), learn.pairs);
+            const Found found = measureAtOnce(blind.withRanking(ranking), tune.pairs);
             return found.first10 + found.first50;
         };
         double bestValue = objective(best);
@@ -334,17 +339,15 @@ int main(int argc, char **argv)
             std::vector<float> values;
         };
         const std::vector<Knob> knobs = {
-            {"approximate", &RhymeRanking::approximate, {100, 3, 1.5f}},
-            {"distance", &RhymeRanking::distance, {3, 6, 10}},
-            {"support", &RhymeRanking::support, {0, 1, 2, 3}},
-            {"ending", &RhymeRanking::ending, {0, 0.5f, 1, 2}},
-            {"reading", &RhymeRanking::reading, {0, -1, -2, -3}},
-            {"lengthGap", &RhymeRanking::lengthGap, {0, 0.25f, 0.5f, 1}},
-            {"samePos", &RhymeRanking::samePos, {0, 0.5f, 1, 2}},
-            {"uses", &RhymeRanking::uses, {1, 2, 3, 4}},
-            {"common", &RhymeRanking::common, {0.75f, 1.5f, 3}},
+            {"uses", &RhymeRanking::uses, {1.5f, 2, 3}},
+            {"common", &RhymeRanking::common, {1.5f, 3}},
+            {"approximate", &RhymeRanking::approximate, {0.75f, 1.5f}},
+            {"lengthGap", &RhymeRanking::lengthGap, {0, 0.25f, 0.5f}},
+            {"ending", &RhymeRanking::ending, {0, 1}},
+            {"support", &RhymeRanking::support, {1, 2, 3}},
+            {"reading", &RhymeRanking::reading, {-2, -3}},
+            {"distance", &RhymeRanking::distance, {6, 10, 15}},
             {"headword", &RhymeRanking::headword, {0, 0.5f, 1}},
-            {"rare", &RhymeRanking::rare, {0, -1}},
             {"mainPos", &RhymeRanking::mainPos, {0, 0.5f, 1}},
         };
         for (int round = 0; round < 1; ++round) {
@@ -358,13 +361,13 @@ int main(int argc, char **argv)
                         best = trial;
                     }
                 }
-                std::printf("  %s = %g (learn part: first 10 + first 50 = %.1f %%)\n", knob.name,
+                std::printf("  %s = %g (tuning fragments: first 10 + first 50 = %.1f %%)\n", knob.name,
                             double(best.*knob.field), 100 * bestValue);
                 std::fflush(stdout);
             }
         }
         const RhymeFinder chosen = plainFinder.withRanking(best);
-        report("learned ranking, learn part, its line ends unseen:", measure(blind.withRanking(best), learn.pairs));
+        report("learned ranking, tuning fragments, their line ends unseen:", measure(blind.withRanking(best), tune.pairs));
         report("learned ranking, measure part:", measure(chosen, held.pairs));
         return 0;
     }

@@ -474,7 +474,7 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
         return true;
     };
     // Many words of near sounds are read in slices at once, all of them.
-    constexpr size_t manyWords = 12000;
+    constexpr size_t manyWords = 4000;
     if (total > manyWords) {
         constexpr size_t slice = 2048;
         std::vector<std::pair<const std::vector<std::uint32_t> *, size_t>> slices;

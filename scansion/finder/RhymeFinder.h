@@ -48,15 +48,15 @@ struct RhymeSubject
 struct RhymeRanking
 {
     float uses = 2.0f;        // per log(1 + uses in verse)
-    float common = 1.5f;      // a common word of the web (tesseract-ocr-rus's list)
+    float common = 3.0f;      // a common word of the web (tesseract-ocr-rus's list)
     float headword = 0.5f;    // a headword of mythes-ru
     float rare = 0.0f;        // neither of the two
     float mainPos = 0.5f;     // a noun, verb or adjective
-    float reading = -1.0f;    // a reading of the stress table's rules, not the dictionary's own
+    float reading = -2.0f;    // a reading of the stress table's rules, not the dictionary's own
     float samePos = 0.0f;     // the part of speech of the word asked for
     float support = 2.0f;     // the same sound before the stressed vowel
-    float ending = 1.0f;      // the same last two letters (идёт / поёт: a grammatical rhyme)
-    float lengthGap = 0.0f;   // per syllable more or fewer than the word asked for
+    float ending = 0.0f;      // the same last two letters (идёт / поёт: a grammatical rhyme)
+    float lengthGap = 0.25f;  // per syllable more or fewer than the word asked for
     float distance = 10.0f;   // per unit of rhymeDistance
     float approximate = 1.5f; // an approximate rhyme's handicap in choosing the best
 };
