@@ -43,8 +43,10 @@ struct RhymeSubject
 };
 
 // How rhymes are ordered: a sum over what the table knows of a word and how it
-// answers the word asked for. The defaults are what bench_rhymes chose on its
-// learning part.
+// answers the word asked for. The defaults are what bench_rhymes --learn chose
+// on its learning part, but for the approximate handicap: a smaller one gains
+// about a point of partners in the first 50 there, and would let near rhymes of
+// common words (ночь / но) push exact ones (прочь) out of a short list.
 struct RhymeRanking
 {
     float uses = 2.0f;        // per log(1 + uses in verse)
@@ -58,7 +60,7 @@ struct RhymeRanking
     float ending = 0.0f;      // the same last two letters (идёт / поёт: a grammatical rhyme)
     float lengthGap = 0.25f;  // per syllable more or fewer than the word asked for
     float distance = 10.0f;   // per unit of rhymeDistance
-    float approximate = 1.5f; // an approximate rhyme's handicap in choosing the best
+    float approximate = 100;  // an approximate rhyme's handicap: every exact rhyme first
 };
 
 // Rhymes for a word from the table compiled at build time
