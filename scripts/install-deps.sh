@@ -14,7 +14,7 @@ packages=(
   fonts-liberation
   librsvg2-bin
   qt6-translations-l10n
-  festvox-ru libespeak-ng-dev libfontconfig-dev
+  festvox-ru mueller7accent-dict zlib1g-dev libespeak-ng-dev libfontconfig-dev
   hunspell-ru hunspell-tools libhunspell-dev mythes-ru libmythes-dev tesseract-ocr tesseract-ocr-rus
 )
 if [ "$mode" = deb ] || [ "$mode" = test ]; then
