@@ -358,6 +358,29 @@ std::vector<int> feetPattern(std::vector<int> feet, const QString &rhymes)
         counted += f > 0 ? 1 : 0;
     if (counted < 3)
         return expected;
+    // Three lines, two of one length: the odd one is held to it only where it
+    // rhymes with one of the two, whose length its partner proves.
+    if (counted == 3 && rhymes.size() == qsizetype(feet.size())) {
+        for (size_t k = 0; k < feet.size(); ++k) {
+            if (feet[k] == 0 || rhymes[qsizetype(k)] == QLatin1Char('-'))
+                continue;
+            int other = 0;
+            bool agree = true;
+            bool partner = false;
+            for (size_t j = 0; j < feet.size(); ++j) {
+                if (j == k || feet[j] == 0)
+                    continue;
+                agree = agree && (other == 0 || feet[j] == other) && feet[j] != feet[k];
+                other = feet[j];
+                partner = partner || rhymes[qsizetype(j)] == rhymes[qsizetype(k)];
+            }
+            if (agree && partner) {
+                for (size_t i = 0; i < feet.size(); ++i)
+                    expected[i] = feet[i] > 0 ? other : 0;
+                return expected;
+            }
+        }
+    }
     // Three lines in four agree: two of three say too little (a rifma-dev
     // tuning-half check: such stanzas vary freely more often than they slip).
     constexpr double steady = 0.75;
