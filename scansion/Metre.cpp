@@ -520,10 +520,13 @@ std::optional<Metre> chooseClassical(const MetreTally &tally)
         }
     }
     // Most lines keep the metre, or few stresses break it (a short stanza
-    // with one misread word).
+    // with one misread word); in a fragment of four lines or fewer half the
+    // lines will do, so that one broken line of two is marked, not read free.
     constexpr double classicalShare = 0.6;
     constexpr double classicalBreaks = 0.15;
-    if (bestFitting >= classicalShare * total || bestOff <= classicalBreaks)
+    constexpr int shortFragment = 4;
+    if (bestFitting >= classicalShare * total || bestOff <= classicalBreaks
+        || (tally.lines <= shortFragment && 2 * bestFitting >= tally.lines))
         return best;
     return std::nullopt;
 }
