@@ -511,7 +511,9 @@ std::optional<Metre> chooseClassical(const MetreTally &tally)
     int bestFitting = 0;
     double bestOff = 1;
     for (size_t m = 0; m < std::size(classicalMetres); ++m) {
-        const int score = 2 * tally.off[m] + 4 * (tally.lines - tally.fitting[m]) + tally.pyrrhics[m];
+        // A ternary metre rarely leaves a strong place empty: its pyrrhics weigh three times.
+        const int pyrrhicWeight = period(classicalMetres[m]) == 3 ? 3 : 1;
+        const int score = 2 * tally.off[m] + 4 * (tally.lines - tally.fitting[m]) + pyrrhicWeight * tally.pyrrhics[m];
         if (score < bestScore) {
             bestScore = score;
             best = classicalMetres[m];
