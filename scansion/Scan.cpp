@@ -340,6 +340,7 @@ std::vector<int> feetPattern(std::vector<int> feet, const QString &rhymes)
     if (const std::optional<std::vector<int>> byRhyme = feetByRhyme(feet, rhymes))
         return *byRhyme;
     std::vector<int> expected(feet.size(), 0);
+    bool punchLine = false;
     // A closing line shorter by two feet or more is a form of its own (a
     // one-foot punch line), not a slip: it takes no part. One foot short
     // (4-4-4-3) is a form only where the poem repeats it (scanStanzas).
@@ -350,8 +351,10 @@ std::vector<int> feetPattern(std::vector<int> feet, const QString &rhymes)
                 ++votes[feet[i]];
         const auto most = std::max_element(votes.begin(), votes.end(),
                                            [](const auto &a, const auto &b) { return a.second < b.second; });
-        if (most != votes.end() && feet.back() <= most->first - 2)
+        if (most != votes.end() && feet.back() <= most->first - 2) {
             feet.back() = 0;
+            punchLine = true;
+        }
     }
     int counted = 0;
     for (const int f : feet)
@@ -410,7 +413,9 @@ std::vector<int> feetPattern(std::vector<int> feet, const QString &rhymes)
             clear = inClass == 0 || (period == 1 ? true : most >= 2 && 2 * most > inClass);
             matching += most;
         }
-        if (!clear || matching < steady * counted - 1e-9)
+        // Before a punch line (4-4-4-1) two of the three long lines will do.
+        const double needed = punchLine && counted == 3 && period == 1 ? 2 : steady * counted - 1e-9;
+        if (!clear || matching < needed)
             continue;
         if (period > 1 && std::all_of(majority.begin(), majority.end(), [&](int f) { return f == majority[0]; }))
             continue;
