@@ -579,10 +579,15 @@ int main(int argc, char *argv[])
             if (part == 0 && qEnvironmentVariableIntValue("LADOMER_SHOW_MARKS"))
                 for (size_t s = 0; s < scans.size(); ++s)
                     for (size_t l = 0; l < scans[s].lines.size(); ++l)
-                        if (!scans[s].lines[l].fits)
-                            std::printf("  #%d %s/%s %d/%d %s\t%s\n", poem.entry, metreName(poem.metre), metreName(scans[s].metre),
-                                        scans[s].lines[l].feet, scans[s].lines[l].expectedFeet,
-                                        qPrintable(scans[s].lines[l].pattern), qPrintable(poem.stanzas[s][qsizetype(l)]));
+                        if (!scans[s].lines[l].fits) {
+                            QString feet;
+                            for (const LineVerdict &other : scans[s].lines)
+                                feet += QString::number(other.feet);
+                            std::printf("  #%d %s/%s %d/%d %s [%s %s, %zu stanzas]\t%s\n", poem.entry, metreName(poem.metre),
+                                        metreName(scans[s].metre), scans[s].lines[l].feet, scans[s].lines[l].expectedFeet,
+                                        qPrintable(scans[s].lines[l].pattern), qPrintable(feet),
+                                        qPrintable(scans[s].rhymeScheme), scans.size(), qPrintable(poem.stanzas[s][qsizetype(l)]));
+                        }
         }
         const double perThousand = partLines ? 1000.0 * partMarked / partLines : 0;
         std::printf("%s: %zu poems whose marked stresses fit one metre, %d lines, %d marked off the metre\n",

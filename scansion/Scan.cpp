@@ -513,6 +513,17 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
             if (j == i)
                 continue;
             for (const FinalAlternative &mine : alternatives[i]) {
+                // A reading the word lacks makes no odd line of a rhyme: it
+                // pairs off with the lines of its sound nearby (неведе́ньем
+                // joining -еньем's three), never makes a third (клятво́й
+                // beside a pair on -ой is a broken клятвой).
+                if (!mine.known && !mine.exact) {
+                    int sharing = 0;
+                    for (size_t k = from; k < to; ++k)
+                        sharing += k != i && rhymeDistance(mine.key, keys[k]) <= defaultRhymeTolerance() ? 1 : 0;
+                    if (sharing % 2 == 0)
+                        continue;
+                }
                 double d = rhymeDistance(mine.key, keys[j]);
                 for (const FinalAlternative &theirs : alternatives[j]) {
                     const double moved = rhymeDistance(mine.key, theirs.key);
