@@ -15,6 +15,7 @@ packages=(
   librsvg2-bin
   qt6-translations-l10n
   festvox-ru mueller7accent-dict zlib1g-dev libespeak-ng-dev libfontconfig-dev
+  hunspell-ru hunspell-tools libhunspell-dev mythes-ru libmythes-dev tesseract-ocr tesseract-ocr-rus
 )
 if [ "$mode" = deb ] || [ "$mode" = test ]; then
   packages+=(debhelper dpkg-dev lintian)
