@@ -9,7 +9,7 @@ mode=${1:-run}   # run | deb (and the Debian package's build) | test (and all ch
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev libx11-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev libx11-dev libxdamage-dev
   libspeechd-dev libspeechd2 speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
   fonts-liberation
   librsvg2-bin
