@@ -5,6 +5,7 @@
 #include "scansion/Metre.h"
 #include "scansion/Parallel.h"
 #include "scansion/Rhyme.h"
+#include "scansion/TextLines.h"
 
 #include <QList>
 
@@ -323,13 +324,7 @@ TextScan summarise(std::vector<StanzaScan> stanzas)
 TextScan scanText(QStringView text)
 {
     std::vector<LineScan> lines;
-    for (QStringView line : text.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        lines.push_back(scanLine(line));
-    }
-    if (!lines.empty() && lines.back().text.isEmpty())
-        lines.pop_back();
+    forEachLine(text, [&lines](QStringView line) { lines.push_back(scanLine(line)); });
     std::vector<StanzaScan> stanzas;
     std::vector<const LineScan *> current;
     int first = 0;

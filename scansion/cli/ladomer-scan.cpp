@@ -2,13 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scansion/ScanReport.h"
 
-#include <QFile>
-#include <QStringList>
+#include <QByteArray>
+#include <QList>
 
 int main(int argc, char *argv[])
 {
-    QStringList arguments;
+    // File names are bytes: a name in another encoding opens as it is.
+    QList<QByteArray> arguments;
     for (int i = 1; i < argc; ++i)
-        arguments += QFile::decodeName(argv[i]);
+        arguments += QByteArray(argv[i]);
     return scansion::runScanner(arguments);
 }
