@@ -415,7 +415,7 @@ ScanOutcome reportInput(const ReadBytes &read, ReportFormat format, const QStrin
         }
         if (!lines.add(QByteArrayView(buffer.data(), got), take))
             break;
-        if (!released && lines.position() > holdBytes) {
+        if (!released && lines.position() > holdBytes && lines.lineNumber() > 0) {
             released = true;
             sink(std::exchange(held, QByteArray()));
         }

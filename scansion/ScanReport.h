@@ -93,9 +93,9 @@ struct ScanOutcome
 // must be UTF-8; lines end as in scansion/TextLines.h, each kept up to
 // Utf8Lines::maxLineBytes. A text that is not UTF-8, not text at all (a NUL
 // byte, no line break in its first Utf8Lines::maxFirstLineBytes) or cannot be
-// read gets a message; if that is found within its first holdBytes nothing is
-// written, else the report of the lines before it is, ended as
-// ReportWriter::fail() ends it.
+// read gets a message; if that is found within its first holdBytes or its
+// first line nothing is written, else the report of the lines before it is,
+// ended as ReportWriter::fail() ends it.
 using ReadBytes = std::function<qint64(char *, qint64)>;
 constexpr qint64 holdBytes = 256 * 1024;
 ScanOutcome reportInput(const ReadBytes &read, ReportFormat format, const QString &fileName, const ReportSink &sink);
