@@ -3,6 +3,7 @@
 #include "scansion/ScanReport.h"
 
 #include "scansion/Metre.h"
+#include "scansion/Parallel.h"
 #include "scansion/TextLines.h"
 
 #include <QFile>
@@ -140,9 +141,10 @@ QString oneLine(QString text)
 
 } // namespace
 
-ReportWriter::ReportWriter(ReportFormat format, const QString &fileName, ReportSink sink)
+ReportWriter::ReportWriter(ReportFormat format, const QString &fileName, ReportSink sink, bool severalThreads)
     : m_format(format)
     , m_sink(std::move(sink))
+    , m_severalThreads(severalThreads)
 {
     if (!fileName.isNull()) {
         m_fileField = "\"file\":";
@@ -160,7 +162,39 @@ ReportWriter::ReportWriter(ReportFormat format, const QString &fileName, ReportS
 
 void ReportWriter::addLine(QStringView line, bool cut)
 {
-    LineScan scan = scanLine(line);
+    // Lines are read a batch at a time, so that several threads can share them.
+    constexpr size_t batchLines = 8192;
+    constexpr qsizetype batchChars = 512 * 1024;
+    m_batchChars += line.size();
+    m_batch.push_back({line.toString(), cut});
+    if (m_batch.size() >= batchLines || m_batchChars >= batchChars)
+        readBatch();
+}
+
+void ReportWriter::readBatch()
+{
+    std::vector<LineScan> scans(m_batch.size());
+    constexpr size_t part = 16;
+    const auto read = [&](int p) {
+        for (size_t i = size_t(p) * part; i < std::min(scans.size(), size_t(p + 1) * part); ++i)
+            scans[i] = scanLine(m_batch[i].text);
+    };
+    const int parts = int((scans.size() + part - 1) / part);
+    if (m_severalThreads) {
+        forEachInParallel(parts, read);
+    } else {
+        for (int p = 0; p < parts; ++p)
+            read(p);
+    }
+    for (size_t i = 0; i < scans.size(); ++i)
+        take(std::move(scans[i]), m_batch[i].cut);
+    m_batch.clear();
+    m_batchChars = 0;
+    writeEnded();
+}
+
+void ReportWriter::take(LineScan scan, bool cut)
+{
     if (!scan.blank) {
         m_chars += scan.text.size();
         m_stanza.push_back({std::move(scan), cut});
@@ -168,33 +202,64 @@ void ReportWriter::addLine(QStringView line, bool cut)
         // each part once the lines its last lines' readings look at are in.
         const int unwritten = int(m_stanza.size()) - m_written;
         if (unwritten > 2 * rhymeReach
-            && (unwritten >= longStanza + 2 * rhymeReach || m_chars >= longStanzaChars))
+            && (unwritten >= longStanza + 2 * rhymeReach || m_chars >= longStanzaChars)) {
+            writeEnded();
             writePart(false);
+        }
         return;
     }
-    writeStanza();
-    if (m_format == ReportFormat::Plain)
+    endStanza();
+    if (!m_ended.empty())
+        ++m_ended.back().blanksAfter;
+    else if (m_format == ReportFormat::Plain)
         m_buffer += '\n';
     ++m_line;
 }
 
-void ReportWriter::writeStanza()
+void ReportWriter::endStanza()
 {
     if (m_partMetre) {
+        writeEnded();
         writePart(true);
+        m_line += int(m_stanza.size()) - m_written;
     } else if (!m_stanza.empty()) {
-        std::vector<const LineScan *> lines;
-        lines.reserve(m_stanza.size());
-        for (const Pending &line : m_stanza)
-            lines.push_back(&line.scan);
-        write(scanStanza(lines, m_line), m_stanza.data(), false);
+        m_ended.push_back({m_line, std::move(m_stanza), 0, {}, {}});
+        m_line += int(m_ended.back().lines.size());
     }
-    m_line += int(m_stanza.size()) - m_written;
     m_stanza.clear();
     m_partMetre.reset();
     m_written = 0;
     m_writtenLetters.clear();
     m_chars = 0;
+}
+
+void ReportWriter::writeEnded()
+{
+    const int written = m_stanzas;
+    const auto decide = [this, written](int i) {
+        Ended &ended = m_ended[size_t(i)];
+        std::vector<const LineScan *> lines;
+        lines.reserve(ended.lines.size());
+        for (const Pending &line : ended.lines)
+            lines.push_back(&line.scan);
+        ended.scan = scanStanza(lines, ended.firstLine);
+        format(ended.out, ended.scan, ended.lines.data(), false, written + i == 0);
+    };
+    if (m_severalThreads) {
+        forEachInParallel(int(m_ended.size()), decide);
+    } else {
+        for (int i = 0; i < int(m_ended.size()); ++i)
+            decide(i);
+    }
+    for (const Ended &ended : m_ended) {
+        m_verdict.add(ended.scan);
+        ++m_stanzas;
+        m_buffer += ended.out;
+        if (m_format == ReportFormat::Plain)
+            m_buffer += QByteArray(ended.blanksAfter, '\n');
+        flushLong();
+    }
+    m_ended.clear();
     m_sink(m_buffer);
     m_buffer.clear();
 }
@@ -218,10 +283,10 @@ void ReportWriter::writePart(bool last)
         words.reserve(size_t(partEnd));
         for (int i = 0; i < partEnd; ++i)
             words.push_back(&window[size_t(i)]->words);
-        m_partMetre = chooseMetre(words, true);
+        m_partMetre = chooseMetre(words, m_severalThreads);
     }
     const int windowFirst = m_line - m_written;
-    StanzaScan read = scanStanzaIn(window, windowFirst, *m_partMetre, true);
+    StanzaScan read = scanStanzaIn(window, windowFirst, *m_partMetre, m_severalThreads);
 
     // The window's letters are its own: shifted so that the groups of lines
     // already written keep their letters and the new ones go on from them.
@@ -284,41 +349,45 @@ void ReportWriter::writePart(bool last)
 void ReportWriter::write(const StanzaScan &stanza, const Pending *lines, bool continued)
 {
     m_verdict.add(stanza);
+    format(m_buffer, stanza, lines, continued, m_stanzas == 0);
+    ++m_stanzas;
+    flushLong();
+}
+
+void ReportWriter::format(QByteArray &out, const StanzaScan &stanza, const Pending *lines, bool continued, bool first) const
+{
     if (m_format != ReportFormat::Plain) {
-        if (m_format == ReportFormat::Json && m_stanzas > 0)
-            m_buffer += ',';
-        m_buffer += '{';
+        if (m_format == ReportFormat::Json && !first)
+            out += ',';
+        out += '{';
         if (m_format == ReportFormat::JsonLines && !m_fileField.isEmpty())
-            m_buffer += m_fileField + ',';
-        m_buffer += "\"first_line\":" + QByteArray::number(stanza.firstLine);
+            out += m_fileField + ',';
+        out += "\"first_line\":" + QByteArray::number(stanza.firstLine);
         if (continued)
-            m_buffer += ",\"continued\":true";
-        m_buffer += QByteArray(",\"metre\":\"") + metreName(stanza.metre) + '"';
-        m_buffer += ",\"feet\":" + QByteArray::number(stanza.feet);
-        m_buffer += QByteArray(",\"variable_feet\":") + boolean(stanza.variableFeet);
-        m_buffer += ",\"rhyme_scheme\":";
-        appendJsonString(m_buffer, stanza.rhymeScheme);
-        m_buffer += ",\"lines\":[";
+            out += ",\"continued\":true";
+        out += QByteArray(",\"metre\":\"") + metreName(stanza.metre) + '"';
+        out += ",\"feet\":" + QByteArray::number(stanza.feet);
+        out += QByteArray(",\"variable_feet\":") + boolean(stanza.variableFeet);
+        out += ",\"rhyme_scheme\":";
+        appendJsonString(out, stanza.rhymeScheme);
+        out += ",\"lines\":[";
         for (size_t i = 0; i < stanza.lines.size(); ++i) {
             if (i > 0)
-                m_buffer += ',';
-            appendJsonLine(m_buffer, lines[i].scan, stanza.lines[i], lines[i].cut);
-            flushLong();
+                out += ',';
+            appendJsonLine(out, lines[i].scan, stanza.lines[i], lines[i].cut);
         }
-        m_buffer += "]}";
+        out += "]}";
         if (m_format == ReportFormat::JsonLines)
-            m_buffer += '\n';
+            out += '\n';
     } else {
         for (size_t i = 0; i < stanza.lines.size(); ++i) {
-            appendPlainLine(m_buffer, lines[i].scan, stanza.lines[i]);
-            flushLong();
+            appendPlainLine(out, lines[i].scan, stanza.lines[i]);
         }
-        m_buffer += QByteArray("= ") + metreName(stanza.metre);
+        out += QByteArray("= ") + metreName(stanza.metre);
         if (stanza.metre != Metre::None)
-            m_buffer += ' ' + QByteArray::number(stanza.feet) + (stanza.variableFeet ? " variable" : "");
-        m_buffer += ' ' + stanza.rhymeScheme.toLatin1() + '\n';
+            out += ' ' + QByteArray::number(stanza.feet) + (stanza.variableFeet ? " variable" : "");
+        out += ' ' + stanza.rhymeScheme.toLatin1() + '\n';
     }
-    ++m_stanzas;
 }
 
 void ReportWriter::flushLong()
@@ -333,7 +402,9 @@ void ReportWriter::flushLong()
 
 void ReportWriter::finish()
 {
-    writeStanza();
+    readBatch();
+    endStanza();
+    writeEnded();
     if (m_format == ReportFormat::Json)
         m_buffer += ']';
     if (m_format == ReportFormat::JsonLines) {
@@ -355,7 +426,9 @@ void ReportWriter::finish()
 
 void ReportWriter::fail(const QString &message)
 {
-    writeStanza();
+    readBatch();
+    endStanza();
+    writeEnded();
     if (m_format == ReportFormat::Json) {
         m_buffer += "],\"error\":";
         appendJsonString(m_buffer, message);
@@ -373,7 +446,8 @@ void ReportWriter::fail(const QString &message)
     m_buffer.clear();
 }
 
-ScanOutcome reportInput(const ReadBytes &read, ReportFormat format, const QString &fileName, const ReportSink &sink)
+ScanOutcome reportInput(const ReadBytes &read, ReportFormat format, const QString &fileName, const ReportSink &sink,
+                        bool severalThreads)
 {
     // The report is held back while the text's start is read, so that a file
     // found faulty at once gets no report at all.
@@ -384,7 +458,7 @@ ScanOutcome reportInput(const ReadBytes &read, ReportFormat format, const QStrin
             sink(part);
         else
             held += part;
-    });
+    }, severalThreads);
     ScanOutcome outcome;
     qint64 cutLines = 0;
     qint64 firstCut = 0;
@@ -488,7 +562,8 @@ struct Scanned
     QString note;
 };
 
-Scanned scanOne(const QByteArray &file, ReportFormat format, bool named, const ReportSink &sink)
+Scanned scanOne(const QByteArray &file, ReportFormat format, bool named, const ReportSink &sink,
+                bool severalThreads = false)
 {
     ScanOutcome outcome;
     const int fd = isStandardInput(file) ? STDIN_FILENO : ::open(file.constData(), O_RDONLY | O_CLOEXEC);
@@ -502,7 +577,7 @@ Scanned scanOne(const QByteArray &file, ReportFormat format, bool named, const R
                     return qint64(n);
             }
         };
-        outcome = reportInput(readBytes, format, named ? shownFileName(file) : QString(), sink);
+        outcome = reportInput(readBytes, format, named ? shownFileName(file) : QString(), sink, severalThreads);
         if (fd != STDIN_FILENO)
             ::close(fd);
     }
@@ -522,6 +597,7 @@ int scanFiles(const QList<QByteArray> &files, ReportFormat format, int threads, 
 {
     const bool named = files.size() > 1;
     const size_t count = size_t(files.size());
+    const bool oneOnEveryCore = count == 1 && threads <= 0;
     if (threads <= 0)
         threads = int(std::max(1u, std::thread::hardware_concurrency()));
     threads = std::min(threads, int(count));
@@ -537,7 +613,7 @@ int scanFiles(const QList<QByteArray> &files, ReportFormat format, int threads, 
     if (threads <= 1) {
         // One at a time: each report goes out while it is made.
         for (const QByteArray &file : files)
-            tell(scanOne(file, format, named, sink));
+            tell(scanOne(file, format, named, sink, oneOnEveryCore));
         return failed;
     }
 

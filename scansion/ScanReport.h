@@ -42,8 +42,10 @@ public:
     static constexpr qsizetype longStanzaChars = 512 * 1024;
 
     // fileName names the text in the report (the "file" field, the plain
-    // form's heading); a null one leaves it out.
-    ReportWriter(ReportFormat format, const QString &fileName, ReportSink sink);
+    // form's heading); a null one leaves it out. With severalThreads lines
+    // and stanzas are read a few thousand lines at a time on several threads,
+    // to the same report.
+    ReportWriter(ReportFormat format, const QString &fileName, ReportSink sink, bool severalThreads = false);
 
     // One line of the text, without its line end; cut where only its start was read.
     void addLine(QStringView line, bool cut = false);
@@ -59,15 +61,37 @@ private:
         LineScan scan;
         bool cut = false;
     };
-    void writeStanza();
+    struct Unread
+    {
+        QString text;
+        bool cut = false;
+    };
+    // A stanza ended, to be decided with the others of its batch.
+    struct Ended
+    {
+        int firstLine = 0;
+        std::vector<Pending> lines;
+        int blanksAfter = 0;
+        StanzaScan scan;
+        QByteArray out; // its report
+    };
+    void readBatch();
+    void take(LineScan scan, bool cut);
+    void endStanza();
+    void writeEnded();
     void writePart(bool last);
     void write(const StanzaScan &stanza, const Pending *lines, bool continued);
+    void format(QByteArray &out, const StanzaScan &stanza, const Pending *lines, bool continued, bool first) const;
     void flushLong();
 
     ReportFormat m_format;
     ReportSink m_sink;
+    bool m_severalThreads = false;
     QByteArray m_fileField; // "file":"…", for the JSON Lines objects
     QByteArray m_buffer;
+    std::vector<Unread> m_batch;
+    qsizetype m_batchChars = 0;
+    std::vector<Ended> m_ended;
     std::vector<Pending> m_stanza;
     TextVerdict m_verdict;
     int m_line = 0;     // the text's line m_stanza starts on
@@ -98,7 +122,8 @@ struct ScanOutcome
 // ended as ReportWriter::fail() ends it.
 using ReadBytes = std::function<qint64(char *, qint64)>;
 constexpr qint64 holdBytes = 256 * 1024;
-ScanOutcome reportInput(const ReadBytes &read, ReportFormat format, const QString &fileName, const ReportSink &sink);
+ScanOutcome reportInput(const ReadBytes &read, ReportFormat format, const QString &fileName, const ReportSink &sink,
+                        bool severalThreads = false);
 
 // The same on text in memory.
 ScanOutcome reportText(const QByteArray &utf8, ReportFormat format, const QString &fileName, const ReportSink &sink);
@@ -109,7 +134,8 @@ QString shownFileName(const QByteArray &name);
 
 // Scans files (named by their bytes, "-" for standard input) on up to threads
 // threads (0: every core) and writes each file's report through sink in the
-// order given, in bounded memory. A file that cannot be read or is not UTF-8
+// order given, in bounded memory (one file alone on every core is read on
+// several threads). A file that cannot be read or is not UTF-8
 // text gets one line through error; returns the number of such files. Notes
 // go through error too, without counting.
 int scanFiles(const QList<QByteArray> &files, ReportFormat format, int threads, const ReportSink &sink,
