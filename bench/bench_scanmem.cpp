@@ -87,7 +87,7 @@ void report(const char *what, qint64 bytes, const Run &run)
 {
     std::printf("ladomer-scan %s of %.0f MB: %.1f s, peak %.1f MiB, exit %d\n", what, double(bytes) / 1e6, run.seconds,
                 run.peakMiB, run.exitCode);
-    const QByteArray goal = QByteArray("peak memory of ladomer-scan ") + what + " of " + QByteArray::number(bytes / 1000000)
+    const QByteArray goal = QByteArray("peak memory of ladomer-scan ") + what + " of " + QByteArray::number(qRound64(double(bytes) / 1e6))
                             + " MB, MiB";
     Bench::printGoal(goal.constData(), run.exitCode == 0 ? run.peakMiB : 1e9, goalMiB);
 }
