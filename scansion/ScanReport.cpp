@@ -487,6 +487,11 @@ ScanOutcome reportInput(const ReadBytes &read, ReportFormat format, const QStrin
             lines.finish(take);
             break;
         }
+        if (lines.position() == 0 && got >= 2
+            && (QByteArrayView(buffer.data(), 2) == "\xFF\xFE" || QByteArrayView(buffer.data(), 2) == "\xFE\xFF")) {
+            outcome.error = QStringLiteral("UTF-16 text, not UTF-8");
+            break;
+        }
         if (!lines.add(QByteArrayView(buffer.data(), got), take))
             break;
         if (!released && lines.position() > holdBytes && lines.lineNumber() > 0) {

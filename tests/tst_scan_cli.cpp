@@ -215,6 +215,9 @@ void TestScanCli::files_data()
     QTest::newRow("a truncated sequence at the end") << QByteArray("мороз\xD0") << false
                                                      << QByteArray("invalid UTF-8 on line 1");
     QTest::newRow("an overlong encoding") << QByteArray("\xC0\xAF") << false << QByteArray("invalid UTF-8");
+    QTest::newRow("UTF-16 with its byte-order mark")
+        << QByteArray("\xFF\xFE\x1C\x04\x3E\x04\x40\x04\x3E\x04\x37\x04\n\0", 14) << false
+        << QByteArray("UTF-16 text, not UTF-8");
     QTest::newRow("a missing file") << QByteArray() << false << QByteArray("cannot read");
     QTest::newRow("a folder") << QByteArray() << false << QByteArray("cannot read");
 }
