@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line scanner's peak memory on long inputs made from «Евгений
 // Онегин»: 10 MB, 100 MB and 1 GB, in the plain report and in JSON, each run
-// a fresh ladomer-scan of its own; then one stanza of 100 MB (no blank line)
-// and a 10 MB line.
+// a fresh ladomer-scan of its own; then three files of 100 MB at once, one
+// stanza of 100 MB (no blank line) and a 10 MB line.
 #include "BenchSupport.h"
 
 #include <QByteArray>
@@ -120,6 +120,11 @@ int main(int argc, char *argv[])
         report("(text)", size, scan({QFile::encodeName(path)}));
         report("--json", size, scan({"--json", QFile::encodeName(path)}));
         report("--json-lines", size, scan({"--json-lines", QFile::encodeName(path)}));
+        if (megabytes == 100) {
+            // Several files at once: the one being written takes the cores, the others wait their turn.
+            const QByteArray name = QFile::encodeName(path);
+            report("--json on three files at once, each", size, scan({"--json", name, name, name}));
+        }
     }
     QFile::remove(path);
 

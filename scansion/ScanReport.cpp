@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -141,10 +142,10 @@ QString oneLine(QString text)
 
 } // namespace
 
-ReportWriter::ReportWriter(ReportFormat format, const QString &fileName, ReportSink sink, bool severalThreads)
+ReportWriter::ReportWriter(ReportFormat format, const QString &fileName, ReportSink sink, SeveralThreads severalThreads)
     : m_format(format)
     , m_sink(std::move(sink))
-    , m_severalThreads(severalThreads)
+    , m_severalThreads(std::move(severalThreads))
 {
     if (!fileName.isNull()) {
         m_fileField = "\"file\":";
@@ -162,9 +163,11 @@ ReportWriter::ReportWriter(ReportFormat format, const QString &fileName, ReportS
 
 void ReportWriter::addLine(QStringView line, bool cut)
 {
-    // Lines are read a batch at a time, so that several threads can share them.
-    constexpr size_t batchLines = 8192;
-    constexpr qsizetype batchChars = 512 * 1024;
+    // Lines are read a batch at a time, a large one where several threads
+    // share it, a small one where memory is better spent on other texts.
+    const bool wide = m_severalThreads && m_severalThreads();
+    const size_t batchLines = wide ? 8192 : 256;
+    const qsizetype batchChars = wide ? 512 * 1024 : 64 * 1024;
     m_batchChars += line.size();
     m_batch.push_back({line.toString(), cut});
     if (m_batch.size() >= batchLines || m_batchChars >= batchChars)
@@ -173,6 +176,7 @@ void ReportWriter::addLine(QStringView line, bool cut)
 
 void ReportWriter::readBatch()
 {
+    m_parallel = m_severalThreads && m_severalThreads();
     std::vector<LineScan> scans(m_batch.size());
     constexpr size_t part = 16;
     const auto read = [&](int p) {
@@ -180,7 +184,7 @@ void ReportWriter::readBatch()
             scans[i] = scanLine(m_batch[i].text);
     };
     const int parts = int((scans.size() + part - 1) / part);
-    if (m_severalThreads) {
+    if (m_parallel) {
         forEachInParallel(parts, read);
     } else {
         for (int p = 0; p < parts; ++p)
@@ -245,7 +249,7 @@ void ReportWriter::writeEnded()
         ended.scan = scanStanza(lines, ended.firstLine);
         format(ended.out, ended.scan, ended.lines.data(), false, written + i == 0);
     };
-    if (m_severalThreads) {
+    if (m_parallel) {
         forEachInParallel(int(m_ended.size()), decide);
     } else {
         for (int i = 0; i < int(m_ended.size()); ++i)
@@ -283,10 +287,10 @@ void ReportWriter::writePart(bool last)
         words.reserve(size_t(partEnd));
         for (int i = 0; i < partEnd; ++i)
             words.push_back(&window[size_t(i)]->words);
-        m_partMetre = chooseMetre(words, m_severalThreads);
+        m_partMetre = chooseMetre(words, m_parallel);
     }
     const int windowFirst = m_line - m_written;
-    StanzaScan read = scanStanzaIn(window, windowFirst, *m_partMetre, m_severalThreads);
+    StanzaScan read = scanStanzaIn(window, windowFirst, *m_partMetre, m_parallel);
 
     // The window's letters are its own: shifted so that the groups of lines
     // already written keep their letters and the new ones go on from them.
@@ -447,7 +451,7 @@ void ReportWriter::fail(const QString &message)
 }
 
 ScanOutcome reportInput(const ReadBytes &read, ReportFormat format, const QString &fileName, const ReportSink &sink,
-                        bool severalThreads)
+                        const SeveralThreads &severalThreads)
 {
     // The report is held back while the text's start is read, so that a file
     // found faulty at once gets no report at all.
@@ -568,7 +572,7 @@ struct Scanned
 };
 
 Scanned scanOne(const QByteArray &file, ReportFormat format, bool named, const ReportSink &sink,
-                bool severalThreads = false)
+                const SeveralThreads &severalThreads = {})
 {
     ScanOutcome outcome;
     const int fd = isStandardInput(file) ? STDIN_FILENO : ::open(file.constData(), O_RDONLY | O_CLOEXEC);
@@ -618,7 +622,7 @@ int scanFiles(const QList<QByteArray> &files, ReportFormat format, int threads, 
     if (threads <= 1) {
         // One at a time: each report goes out while it is made.
         for (const QByteArray &file : files)
-            tell(scanOne(file, format, named, sink, oneOnEveryCore));
+            tell(scanOne(file, format, named, sink, oneOnEveryCore ? SeveralThreads([] { return true; }) : SeveralThreads()));
         return failed;
     }
 
@@ -631,6 +635,7 @@ int scanFiles(const QList<QByteArray> &files, ReportFormat format, int threads, 
         qsizetype bytes = 0;
         bool done = false;
         Scanned scanned;
+        std::atomic<bool> written{false}; // the writer is at it: its text takes the cores
     };
     constexpr qsizetype heldBytes = 1024 * 1024;
     const size_t ahead = size_t(2 * threads);
@@ -660,7 +665,7 @@ int scanFiles(const QList<QByteArray> &files, ReportFormat format, int threads, 
                 slot.bytes += part.size();
                 partReady.notify_one();
             };
-            Scanned scanned = scanOne(files[qsizetype(i)], format, named, hand);
+            Scanned scanned = scanOne(files[qsizetype(i)], format, named, hand, [&slot] { return slot.written.load(); });
             {
                 std::lock_guard lock(mutex);
                 slot.scanned = std::move(scanned);
@@ -674,6 +679,7 @@ int scanFiles(const QList<QByteArray> &files, ReportFormat format, int threads, 
         workers.emplace_back(work);
     for (size_t i = 0; i < count; ++i) {
         Slot &slot = slots[i];
+        slot.written = true;
         std::unique_lock lock(mutex);
         for (;;) {
             partReady.wait(lock, [&] { return slot.done || !slot.parts.empty(); });

@@ -21,6 +21,9 @@ namespace scansion {
 enum class ReportFormat { Plain, Json, JsonLines };
 
 using ReportSink = std::function<void(const QByteArray &)>;
+// Whether a text is to be read on several threads, asked before each batch of
+// its lines, so that a caller can give the cores to the text it is writing out.
+using SeveralThreads = std::function<bool()>;
 
 // Writes a text's scan while it is read, stanza by stanza, so that memory stays
 // bounded whatever the text's length. The plain form gives one line a verse
@@ -42,10 +45,10 @@ public:
     static constexpr qsizetype longStanzaChars = 512 * 1024;
 
     // fileName names the text in the report (the "file" field, the plain
-    // form's heading); a null one leaves it out. With severalThreads lines
-    // and stanzas are read a few thousand lines at a time on several threads,
-    // to the same report.
-    ReportWriter(ReportFormat format, const QString &fileName, ReportSink sink, bool severalThreads = false);
+    // form's heading); a null one leaves it out. Lines and stanzas are read a
+    // few thousand lines at a time, on several threads while severalThreads
+    // says so, to the same report.
+    ReportWriter(ReportFormat format, const QString &fileName, ReportSink sink, SeveralThreads severalThreads = {});
 
     // One line of the text, without its line end; cut where only its start was read.
     void addLine(QStringView line, bool cut = false);
@@ -86,7 +89,8 @@ private:
 
     ReportFormat m_format;
     ReportSink m_sink;
-    bool m_severalThreads = false;
+    SeveralThreads m_severalThreads;
+    bool m_parallel = false; // this batch's answer
     QByteArray m_fileField; // "file":"…", for the JSON Lines objects
     QByteArray m_buffer;
     std::vector<Unread> m_batch;
@@ -123,7 +127,7 @@ struct ScanOutcome
 using ReadBytes = std::function<qint64(char *, qint64)>;
 constexpr qint64 holdBytes = 256 * 1024;
 ScanOutcome reportInput(const ReadBytes &read, ReportFormat format, const QString &fileName, const ReportSink &sink,
-                        bool severalThreads = false);
+                        const SeveralThreads &severalThreads = {});
 
 // The same on text in memory.
 ScanOutcome reportText(const QByteArray &utf8, ReportFormat format, const QString &fileName, const ReportSink &sink);
