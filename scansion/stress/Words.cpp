@@ -81,12 +81,12 @@ QString withCyrillicTwins(QStringView line)
         Kind kind = Kind::Foreign;
         bool mixed = false; // Cyrillic letters and Latin twins together
     };
+    const auto inRun = [](QChar c) {
+        return c.isLetter() && (c.script() == QChar::Script_Cyrillic || c.script() == QChar::Script_Latin);
+    };
     std::vector<Run> runs;
     const qsizetype size = line.size();
     for (qsizetype i = 0; i < size;) {
-        const auto inRun = [](QChar c) {
-            return c.isLetter() && (c.script() == QChar::Script_Cyrillic || c.script() == QChar::Script_Latin);
-        };
         if (!inRun(line[i])) {
             ++i;
             continue;
