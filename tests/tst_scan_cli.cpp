@@ -124,6 +124,7 @@ private Q_SLOTS:
     void fileNameInAnotherEncoding();
     void jsonLines();
     void boundedMemory();
+    void severalLongFiles();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -560,6 +561,26 @@ void TestScanCli::boundedMemory()
     QCOMPARE(parse(objects.at(1)).value("first_line"_L1).toInt(), 4096);
     QCOMPARE(parse(objects.at(1)).value("continued"_L1).toBool(), true);
     QCOMPARE(parse(objects.at(1)).value("metre"_L1).toString(), u"iamb"_s);
+}
+
+void TestScanCli::severalLongFiles()
+{
+    // Files longer than what a worker may hold ahead of the writer: each
+    // report whole and in the order given, as each file alone gives it.
+    QFile verse(QStringLiteral(LADOMER_TEST_DATA "/onegin.txt"));
+    QVERIFY(verse.open(QIODevice::ReadOnly));
+    const QByteArray onegin = verse.readAll();
+    const QString longer = write(u"longer.txt"_s, onegin.repeated(16));
+    const QString shorter = write(u"shorter.txt"_s, stanza.toUtf8());
+    const QString other = write(u"other.txt"_s, onegin.repeated(9));
+    const QStringList files{longer, shorter, other, longer};
+    const Run run = scan(files);
+    QCOMPARE(run.exitCode, 0);
+    QByteArray expected;
+    for (const QString &file : files)
+        expected += "== " + file.toUtf8() + '\n' + scan({file}).out;
+    QCOMPARE(run.out.size(), expected.size());
+    QVERIFY(run.out == expected);
 }
 
 QTEST_APPLESS_MAIN(TestScanCli)
