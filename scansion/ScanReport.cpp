@@ -257,6 +257,7 @@ void ReportWriter::writeEnded()
     }
     for (const Ended &ended : m_ended) {
         m_verdict.add(ended.scan);
+        m_words.add(ended.scan, ended.scan.firstLine);
         ++m_stanzas;
         m_buffer += ended.out;
         if (m_format == ReportFormat::Plain)
@@ -353,6 +354,7 @@ void ReportWriter::writePart(bool last)
 void ReportWriter::write(const StanzaScan &stanza, const Pending *lines, bool continued)
 {
     m_verdict.add(stanza);
+    m_words.add(stanza, stanza.firstLine);
     format(m_buffer, stanza, lines, continued, m_stanzas == 0);
     ++m_stanzas;
     flushLong();
@@ -372,8 +374,13 @@ void ReportWriter::format(QByteArray &out, const StanzaScan &stanza, const Pendi
         out += QByteArray(",\"metre\":\"") + metreName(stanza.metre) + '"';
         out += ",\"feet\":" + QByteArray::number(stanza.feet);
         out += QByteArray(",\"variable_feet\":") + boolean(stanza.variableFeet);
+        out += ",\"metre_name\":";
+        appendJsonString(out, stanzaMetreWords(stanza));
         out += ",\"rhyme_scheme\":";
         appendJsonString(out, stanza.rhymeScheme);
+        out += QByteArray(",\"rhyme_form\":\"") + rhymeFormName(stanza.rhymeScheme) + '"';
+        out += ",\"rhyme_name\":";
+        appendJsonString(out, rhymeWords(stanza.rhymeScheme));
         out += ",\"lines\":[";
         for (size_t i = 0; i < stanza.lines.size(); ++i) {
             if (i > 0)
@@ -421,7 +428,36 @@ void ReportWriter::finish()
             m_buffer += ',';
         m_buffer += QByteArray("\"metre\":\"") + metreName(m_verdict.metre()) + '"';
         m_buffer += ",\"feet\":" + QByteArray::number(m_verdict.feet());
-        m_buffer += QByteArray(",\"variable_feet\":") + boolean(m_verdict.variableFeet()) + "}\n";
+        m_buffer += QByteArray(",\"variable_feet\":") + boolean(m_verdict.variableFeet());
+        m_buffer += ",\"metre_name\":";
+        appendJsonString(m_buffer, m_stanzas > 0 ? m_words.metreSentence() : QString());
+        m_buffer += ",\"parts\":[";
+        for (size_t i = 0; i < m_words.parts().size(); ++i) {
+            const MetrePart &part = m_words.parts()[i];
+            if (i > 0)
+                m_buffer += ',';
+            m_buffer += "{\"first_line\":" + QByteArray::number(part.firstLine);
+            m_buffer += ",\"last_line\":" + QByteArray::number(part.lastLine);
+            m_buffer += QByteArray(",\"metre\":\"") + metreName(part.metre) + '"';
+            m_buffer += ",\"feet\":";
+            std::vector<int> feet = part.shape.pattern;
+            if (part.shape.kind == FeetShape::Kind::Free)
+                feet = {part.shape.low, part.shape.high};
+            appendIndexes(m_buffer, feet);
+            m_buffer += QByteArray(",\"variable_feet\":") + boolean(part.shape.kind == FeetShape::Kind::Free);
+            m_buffer += ",\"name\":";
+            appendJsonString(m_buffer, part.words);
+            m_buffer += '}';
+        }
+        m_buffer += "],\"rhyme_scheme\":";
+        const QString scheme = m_words.commonScheme();
+        if (scheme.isEmpty())
+            m_buffer += "null";
+        else
+            appendJsonString(m_buffer, scheme);
+        m_buffer += ",\"verdict\":";
+        appendJsonString(m_buffer, m_words.line());
+        m_buffer += "}\n";
     }
     if (!m_buffer.isEmpty())
         m_sink(m_buffer);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "scansion/Scan.h"
+#include "scansion/Verdict.h"
 
 #include <QByteArray>
 #include <QList>
@@ -98,6 +99,7 @@ private:
     std::vector<Ended> m_ended;
     std::vector<Pending> m_stanza;
     TextVerdict m_verdict;
+    VerdictWriter m_words; // the verdict in words, as the window gives it
     int m_line = 0;     // the text's line m_stanza starts on
     int m_stanzas = 0;
     // A long stanza: its metre, the lines at m_stanza's front already written

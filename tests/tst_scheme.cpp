@@ -374,8 +374,8 @@ void TestScheme::verdict_data()
     QTest::addColumn<QString>("starts");
     QTest::addColumn<bool>("needsEngine");
     QTest::newRow("iambic tetrameter") << oneginStanza.join(QLatin1Char('\n'))
-                                       << QStringLiteral("Ямб, 4-стопный; рифмовка: AbAb;") << true;
-    QTest::newRow("prose") << prose << QStringLiteral("Размер не определён") << false;
+                                       << QStringLiteral("Ямб, 4-стопный; перекрёстная рифмовка AbAb;") << true;
+    QTest::newRow("prose") << prose << QStringLiteral("Строк слишком мало, чтобы определить размер") << false;
 }
 
 void TestScheme::verdict()
