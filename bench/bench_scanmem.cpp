@@ -131,7 +131,7 @@ int main(int argc, char *argv[])
     // A poem pasted without blank lines: one stanza, read in parts.
     QByteArray stanza;
     for (const QByteArray &line : onegin.split('\n')) {
-        if (QString::fromUtf8(line).contains(QRegularExpression(QStringLiteral("\\w"))))
+        if (QString::fromUtf8(line).contains(QRegularExpression(QStringLiteral("\\p{L}"))))
             stanza += line + '\n';
     }
     const qint64 stanzaSize = qint64(std::min(maxMb > 0 ? maxMb : 100, 100)) * 1000 * 1000;

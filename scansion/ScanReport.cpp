@@ -294,7 +294,8 @@ void ReportWriter::writePart(bool last)
     StanzaScan read = scanStanzaIn(window, windowFirst, *m_partMetre, m_parallel);
 
     // The window's letters are its own: shifted so that the groups of lines
-    // already written keep their letters and the new ones go on from them.
+    // already written keep their letters and the new ones go on from the
+    // latest of them (an earlier one may have begun before the window).
     const auto letterOf = [](QChar c) {
         const char16_t lower = c.toLower().unicode();
         return lower >= u'a' && lower <= u'z' ? int(lower - u'a') : -1;
@@ -308,8 +309,7 @@ void ReportWriter::writePart(bool last)
         if (mine < 0 || theirs < 0 || letters[size_t(mine)] >= 0)
             continue;
         letters[size_t(mine)] = theirs;
-        if (shift < 0)
-            shift = (theirs - mine + 26) % 26;
+        shift = (theirs - mine + 26) % 26;
     }
     shift = std::max(shift, 0);
 
@@ -322,7 +322,10 @@ void ReportWriter::writePart(bool last)
         const QChar letter = read.rhymeScheme[k];
         const int mine = letterOf(letter);
         if (mine >= 0) {
-            const QChar c = QLatin1Char(char('a' + (letters[size_t(mine)] >= 0 ? letters[size_t(mine)] : (mine + shift) % 26)));
+            // A group of written lines reaches a few lines on, no further:
+            // past that, the window's letters have come round again.
+            const bool written = letters[size_t(mine)] >= 0 && k < m_written + reach;
+            const QChar c = QLatin1Char(char('a' + (written ? letters[size_t(mine)] : (mine + shift) % 26)));
             line.rhyme = letter.isUpper() ? c.toUpper() : c;
         }
         part.rhymeScheme += line.rhyme;

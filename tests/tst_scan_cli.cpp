@@ -1,5 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "scansion/ScanReport.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -125,6 +127,7 @@ private Q_SLOTS:
     void jsonLines();
     void boundedMemory();
     void severalLongFiles();
+    void longStanzaReadsAsOne();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -535,7 +538,7 @@ void TestScanCli::boundedMemory()
     text.close();
     QByteArray lines;
     for (const QByteArray &line : onegin.split('\n')) {
-        if (QString::fromUtf8(line).contains(QRegularExpression(u"\\w"_s)))
+        if (QString::fromUtf8(line).contains(QRegularExpression(u"\\p{L}"_s)))
             lines += line + '\n';
     }
     QFile oneStanza(m_dir.filePath(u"stanza.txt"_s));
@@ -581,6 +584,45 @@ void TestScanCli::severalLongFiles()
         expected += "== " + file.toUtf8() + '\n' + scan({file}).out;
     QCOMPARE(run.out.size(), expected.size());
     QVERIFY(run.out == expected);
+}
+
+void TestScanCli::longStanzaReadsAsOne()
+{
+    // A poem without blank lines, three times longer than a part: written in
+    // parts, it reads line for line, rhyme letters included, as one stanza.
+    QFile verse(QStringLiteral(LADOMER_TEST_DATA "/onegin.txt"));
+    QVERIFY(verse.open(QIODevice::ReadOnly));
+    QString text;
+    int lines = 0;
+    for (const QString &line : QString::fromUtf8(verse.readAll()).split(u'\n')) {
+        if (line.contains(QRegularExpression(u"\\p{L}"_s))) {
+            text += line + u'\n';
+            ++lines;
+        }
+    }
+    while (lines < 3 * scansion::ReportWriter::longStanza + 100) {
+        text += text;
+        lines *= 2;
+    }
+    const scansion::TextScan whole = scansion::scanText(text);
+    QCOMPARE(whole.stanzas.size(), size_t(1));
+    QByteArray report;
+    QVERIFY(scansion::reportText(text.toUtf8(), scansion::ReportFormat::JsonLines, QString(),
+                                 [&report](const QByteArray &part) { report += part; })
+                .error.isEmpty());
+    const QList<QByteArray> objects = report.trimmed().split('\n');
+    QVERIFY(objects.size() > 4);
+    int line = 0;
+    for (const QByteArray &object : objects.mid(0, objects.size() - 1)) {
+        for (const QJsonValue &read : parse(object).value("lines"_L1).toArray()) {
+            const scansion::LineVerdict &expected = whole.stanzas[0].lines[size_t(line)];
+            QCOMPARE(read[u"line"_s].toInt(), line);
+            QCOMPARE(read[u"pattern"_s].toString(), expected.pattern);
+            QVERIFY2(read[u"rhyme"_s].toString() == QString(expected.rhyme), qPrintable(QString::number(line)));
+            ++line;
+        }
+    }
+    QCOMPARE(line, lines);
 }
 
 QTEST_APPLESS_MAIN(TestScanCli)
