@@ -247,7 +247,7 @@ void ReportWriter::writeEnded()
         for (const Pending &line : ended.lines)
             lines.push_back(&line.scan);
         ended.scan = scanStanza(lines, ended.firstLine);
-        format(ended.out, ended.scan, ended.lines.data(), false, written + i == 0);
+        format(ended.out, ended.scan, ended.lines.data(), false, written + i == 0, false);
     };
     if (m_parallel) {
         forEachInParallel(int(m_ended.size()), decide);
@@ -358,13 +358,32 @@ void ReportWriter::write(const StanzaScan &stanza, const Pending *lines, bool co
 {
     m_verdict.add(stanza);
     m_words.add(stanza, stanza.firstLine);
-    format(m_buffer, stanza, lines, continued, m_stanzas == 0);
+    format(m_buffer, stanza, lines, continued, m_stanzas == 0, m_parallel);
     ++m_stanzas;
     flushLong();
 }
 
-void ReportWriter::format(QByteArray &out, const StanzaScan &stanza, const Pending *lines, bool continued, bool first) const
+void ReportWriter::format(QByteArray &out, const StanzaScan &stanza, const Pending *lines, bool continued, bool first,
+                          bool parallel) const
 {
+    // A long stanza's lines are written in parts, on several threads where asked.
+    const auto eachLine = [&](const auto &one) {
+        constexpr size_t part = 256;
+        const size_t n = stanza.lines.size();
+        std::vector<QByteArray> parts((n + part - 1) / part);
+        const auto write = [&](int p) {
+            for (size_t i = size_t(p) * part; i < std::min(n, size_t(p + 1) * part); ++i)
+                one(parts[size_t(p)], i);
+        };
+        if (parallel) {
+            forEachInParallel(int(parts.size()), write);
+        } else {
+            for (int p = 0; p < int(parts.size()); ++p)
+                write(p);
+        }
+        for (const QByteArray &written : parts)
+            out += written;
+    };
     if (m_format != ReportFormat::Plain) {
         if (m_format == ReportFormat::Json && !first)
             out += ',';
@@ -385,18 +404,16 @@ void ReportWriter::format(QByteArray &out, const StanzaScan &stanza, const Pendi
         out += ",\"rhyme_name\":";
         appendJsonString(out, rhymeWords(stanza.rhymeScheme));
         out += ",\"lines\":[";
-        for (size_t i = 0; i < stanza.lines.size(); ++i) {
+        eachLine([&](QByteArray &to, size_t i) {
             if (i > 0)
-                out += ',';
-            appendJsonLine(out, lines[i].scan, stanza.lines[i], lines[i].cut);
-        }
+                to += ',';
+            appendJsonLine(to, lines[i].scan, stanza.lines[i], lines[i].cut);
+        });
         out += "]}";
         if (m_format == ReportFormat::JsonLines)
             out += '\n';
     } else {
-        for (size_t i = 0; i < stanza.lines.size(); ++i) {
-            appendPlainLine(out, lines[i].scan, stanza.lines[i]);
-        }
+        eachLine([&](QByteArray &to, size_t i) { appendPlainLine(to, lines[i].scan, stanza.lines[i]); });
         out += QByteArray("= ") + metreName(stanza.metre);
         if (stanza.metre != Metre::None)
             out += ' ' + QByteArray::number(stanza.feet) + (stanza.variableFeet ? " variable" : "");

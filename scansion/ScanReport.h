@@ -85,7 +85,8 @@ private:
     void writeEnded();
     void writePart(bool last);
     void write(const StanzaScan &stanza, const Pending *lines, bool continued);
-    void format(QByteArray &out, const StanzaScan &stanza, const Pending *lines, bool continued, bool first) const;
+    void format(QByteArray &out, const StanzaScan &stanza, const Pending *lines, bool continued, bool first,
+                bool parallel) const;
     void flushLong();
 
     ReportFormat m_format;
