@@ -301,7 +301,8 @@ void TestScanCli::notText_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("message");
     QTest::newRow("a device of zeros that never ends") << u"/dev/zero"_s << QByteArray("not a text file: a NUL byte on line 1");
-    QTest::newRow("a device of random bytes that never ends") << u"/dev/urandom"_s << QByteArray("on line");
+    // Whichever fault its first bytes show (a NUL byte, bad UTF-8, a UTF-16 mark).
+    QTest::newRow("a device of random bytes that never ends") << u"/dev/urandom"_s << QByteArray();
     QTest::newRow("a sparse file of a gigabyte") << u"sparse"_s << QByteArray("not a text file: a NUL byte on line 1");
     QTest::newRow("no line break in 5 MB") << u"noline"_s << QByteArray("not a text file: no line break in its first 4 MiB");
     QTest::newRow("a NUL byte further on") << u"nul"_s << QByteArray("not a text file: a NUL byte on line 3");
