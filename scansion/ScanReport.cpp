@@ -87,6 +87,7 @@ void appendJsonLine(QByteArray &out, const LineScan &scan, const LineVerdict &li
     out += ",\"off\":";
     appendIndexes(out, line.off);
     out += ",\"feet\":" + QByteArray::number(line.feet);
+    out += ",\"expected_feet\":" + QByteArray::number(line.expectedFeet);
     out += ",\"rhyme\":";
     appendJsonString(out, QStringView(&line.rhyme, 1));
     out += QByteArray(",\"clausula\":\"") + clausulaName(line.clausula) + '"';
@@ -239,25 +240,44 @@ void ReportWriter::endStanza()
 
 void ReportWriter::writeEnded()
 {
-    const int written = m_stanzas;
-    const auto decide = [this, written](int i) {
-        Ended &ended = m_ended[size_t(i)];
+    // The stanzas before hold each stanza to their metre and feet. The
+    // batch's stanzas are decided at once against the text's metre as the
+    // batch begins, and one decided again where the stanzas before it in the
+    // batch have changed that.
+    const MetreHint before{m_verdict.metre(), m_verdict.feet()};
+    const auto linesOf = [](const Ended &ended) {
         std::vector<const LineScan *> lines;
         lines.reserve(ended.lines.size());
         for (const Pending &line : ended.lines)
             lines.push_back(&line.scan);
-        ended.scan = scanStanza(lines, ended.firstLine);
+        return lines;
+    };
+    const auto decide = [&](int i) {
+        Ended &ended = m_ended[size_t(i)];
+        ended.scan = scanStanza(linesOf(ended), ended.firstLine, before);
+    };
+    const int written = m_stanzas;
+    const auto write = [&](int i) {
+        Ended &ended = m_ended[size_t(i)];
         format(ended.out, ended.scan, ended.lines.data(), false, written + i == 0, false);
     };
-    if (m_parallel) {
+    if (m_parallel)
         forEachInParallel(int(m_ended.size()), decide);
-    } else {
-        for (int i = 0; i < int(m_ended.size()); ++i)
-            decide(i);
-    }
-    for (const Ended &ended : m_ended) {
+    for (int i = 0; i < int(m_ended.size()); ++i) {
+        Ended &ended = m_ended[size_t(i)];
+        const MetreHint hint{m_verdict.metre(), m_verdict.feet()};
+        if (!m_parallel || hint.metre != before.metre || hint.feet != before.feet)
+            ended.scan = scanStanza(linesOf(ended), ended.firstLine, hint);
         m_verdict.add(ended.scan);
         m_words.add(ended.scan, ended.scan.firstLine);
+    }
+    if (m_parallel) {
+        forEachInParallel(int(m_ended.size()), write);
+    } else {
+        for (int i = 0; i < int(m_ended.size()); ++i)
+            write(i);
+    }
+    for (const Ended &ended : m_ended) {
         ++m_stanzas;
         m_buffer += ended.out;
         if (m_format == ReportFormat::Plain)
@@ -284,11 +304,9 @@ void ReportWriter::writePart(bool last)
         window.push_back(&line.scan);
     const bool first = !m_partMetre;
     if (first) {
-        std::vector<const LineWords *> words;
-        words.reserve(size_t(partEnd));
-        for (int i = 0; i < partEnd; ++i)
-            words.push_back(&window[size_t(i)]->words);
-        m_partMetre = chooseMetre(words, m_parallel);
+        // The first part is decided as a stanza is, against the stanzas before.
+        const std::vector<const LineScan *> part(window.begin(), window.begin() + partEnd);
+        m_partMetre = scanStanza(part, m_line, MetreHint{m_verdict.metre(), m_verdict.feet()}, m_parallel).metre;
     }
     const int windowFirst = m_line - m_written;
     StanzaScan read = scanStanzaIn(window, windowFirst, *m_partMetre, m_parallel);

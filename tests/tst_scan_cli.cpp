@@ -128,6 +128,7 @@ private Q_SLOTS:
     void boundedMemory();
     void severalLongFiles();
     void longStanzaReadsAsOne();
+    void severalThreadsGiveTheSameReport();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -624,6 +625,24 @@ void TestScanCli::longStanzaReadsAsOne()
         }
     }
     QCOMPARE(line, lines);
+}
+
+void TestScanCli::severalThreadsGiveTheSameReport()
+{
+    // The scanner reads one file on every core, each stanza against the ones
+    // before it: the report is the one read a line at a time gives.
+    QFile verse(QStringLiteral(LADOMER_TEST_DATA "/onegin.txt"));
+    QVERIFY(verse.open(QIODevice::ReadOnly));
+    const QByteArray text = verse.readAll().repeated(3);
+    for (const auto format : {scansion::ReportFormat::Json, scansion::ReportFormat::Plain}) {
+        QByteArray expected;
+        QVERIFY(scansion::reportText(text, format, QString(), [&expected](const QByteArray &part) { expected += part; })
+                    .error.isEmpty());
+        const Run run = scan(format == scansion::ReportFormat::Json ? QStringList{u"--json"_s} : QStringList(), text);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out.size(), expected.size());
+        QVERIFY(run.out == expected);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestScanCli)
