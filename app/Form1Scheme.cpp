@@ -29,27 +29,9 @@ constexpr int pausedVerdictMs = 150;
 
 void TForm1::createScheme()
 {
-    m_scanCache = std::make_shared<scansion::ScanCache>();
-    Scheme1 = new SchemeController(*RichEdit1, m_scanCache, centralWidget());
-    Scheme2 = new SchemeController(*RichEdit3, m_scanCache, centralWidget());
-    // The wheel over a scheme pane moves the shared scroll bar, as over the others.
-    Scheme1->pane()->setWheelTarget(ScrollBar1);
-    Scheme2->pane()->setWheelTarget(ScrollBar1);
-
     m_verdictTimer = new QTimer(this);
     m_verdictTimer->setSingleShot(true);
     connect(m_verdictTimer, &QTimer::timeout, this, [this] { ErrorReport::run(this, [this] { showVerdict(); }); });
-
-    const auto wire = [this](SchemeController *scheme, Pane *text) {
-        connect(scheme, &SchemeController::changed, this, [this, text] {
-            m_verdictTimer->start(text->document()->blockCount() > promptVerdictLines ? pausedVerdictMs : 0);
-        });
-        // Queued: a new width lays the window out once the edit is done.
-        connect(scheme, &SchemeController::widthChanged, this,
-                [this] { ErrorReport::run(this, [this] { FormResize(); }); }, Qt::QueuedConnection);
-    };
-    wire(Scheme1, RichEdit1);
-    wire(Scheme2, RichEdit3);
 
     connect(RichEdit1, &Pane::mouseButtonReleased, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint &position) {
@@ -61,6 +43,31 @@ void TForm1::createScheme()
     // A choice from the menu arrives before this; a shortcut later goes to the caret.
     connect(PopupMenu1, &QMenu::aboutToHide, this,
             [this] { QTimer::singleShot(0, this, [this] { m_stressAtPointer = false; }); });
+}
+
+void TForm1::ensureScheme()
+{
+    if (Scheme1)
+        return;
+    // Nothing of the scheme (its engine, its panes) is made before a poet asks for it.
+    m_scanCache = std::make_shared<scansion::ScanCache>();
+    Scheme1 = new SchemeController(*RichEdit1, m_scanCache, centralWidget());
+    Scheme2 = new SchemeController(*RichEdit3, m_scanCache, centralWidget());
+    // The wheel over a scheme pane moves the shared scroll bar, as over the others.
+    Scheme1->pane()->setWheelTarget(ScrollBar1);
+    Scheme2->pane()->setWheelTarget(ScrollBar1);
+
+    const auto wire = [this](SchemeController *scheme, Pane *text) {
+        connect(scheme, &SchemeController::changed, this, [this, text] {
+            m_verdictTimer->start(text->document()->blockCount() > promptVerdictLines ? pausedVerdictMs : 0);
+        });
+        // Queued: a new width lays the window out once the edit is done.
+        connect(scheme, &SchemeController::widthChanged, this,
+                [this] { ErrorReport::run(this, [this] { FormResize(); }); }, Qt::QueuedConnection);
+    };
+    wire(Scheme1, RichEdit1);
+    wire(Scheme2, RichEdit3);
+    m_followCounts();
 }
 
 void TForm1::N31Click()
@@ -87,6 +94,10 @@ void TForm1::N32Click()
 
 void TForm1::syncScheme()
 {
+    if (SchemeOn)
+        ensureScheme();
+    if (!Scheme1)
+        return;
     const auto sync = [](SchemeController *scheme, bool on) {
         if (on)
             scheme->start();
@@ -115,6 +126,9 @@ void TForm1::showVerdict()
         const QString verdict = scheme->verdict();
         if (!verdict.isEmpty())
             lines << prefix + verdict;
+        const QString note = scheme->note();
+        if (!note.isEmpty())
+            lines << prefix + note;
     };
     if (TwoWindows) {
         add(Scheme1, QStringLiteral("Левое окно: "));

@@ -22,8 +22,6 @@ namespace {
 // An edit or a first scan longer than this goes in slices, so the window answers meanwhile.
 constexpr int sliceLines = 2000;
 constexpr int sliceBudgetMs = 12;
-// Stanzas decided anew over more lines than this are marked as they come into view.
-constexpr int markedAtOnce = 256;
 
 bool certain(scansion::StressSource source)
 {
@@ -41,6 +39,8 @@ SchemeController::SchemeController(Pane &text, std::shared_ptr<scansion::ScanCac
     , m_cache(std::move(cache))
     , m_scheme(*m_cache)
 {
+    // A line the scheme let go of is read again from the pane.
+    m_scheme.setTextSource([this](int line) { return m_text.document()->findBlockByNumber(line).text(); });
     m_pane = new SchemePane(text, m_scheme, paneParent);
     m_pane->setObjectName(text.objectName() + QStringLiteral("Scheme"));
     m_pane->setAccessibleName(QStringLiteral("Схема"));
@@ -58,6 +58,7 @@ SchemeController::SchemeController(Pane &text, std::shared_ptr<scansion::ScanCac
     m_guessed.setForeground(QColor(0x00, 0x50, 0xb0));
     m_guessed.setFontUnderline(true);
     m_guessed.setUnderlineStyle(QTextCharFormat::DotLine);
+    text.setDrawnOnlyFormats({m_certain, m_guessed});
 
     connect(text.document(), &QTextDocument::contentsChange, this, &SchemeController::contentsChange);
     // Marks are laid on as lines come into view; the scheme pane follows every scroll.
@@ -98,7 +99,7 @@ int SchemeController::neededWidth() const
 int SchemeController::progress() const
 {
     // A line counts once when it is in and once when its stanza is decided.
-    const qint64 blocks = m_text.document()->blockCount();
+    const qint64 blocks = m_scheme.textLines();
     const qint64 lines = m_scheme.lineCount();
     return blocks > 0 ? int((2 * lines - m_scheme.provisionalLines()) * 100 / (2 * blocks)) : 100;
 }
@@ -108,16 +109,14 @@ void SchemeController::start()
     if (m_active)
         return;
     m_active = true;
-    ++m_generation;
-    m_scheme.clear();
-    m_blocks = m_text.document()->blockCount();
+    m_scheme.clear(m_text.document()->blockCount());
     m_width = -1;
     m_scanTime.start();
     m_pane->show();
     // A short text is read at once; a long one's first slice waits for the
     // event loop, so that it and the window's new layout (the text pane
     // narrower by the scheme pane) are two short pauses rather than one long.
-    if (m_blocks <= sliceLines)
+    if (m_scheme.textLines() <= sliceLines)
         scanSlice();
     else
         m_slices->start();
@@ -139,7 +138,7 @@ void SchemeController::stop()
 bool SchemeController::isScanning() const
 {
     return m_active
-        && (m_scheme.lineCount() < m_text.document()->blockCount()
+        && (m_scheme.lineCount() < m_scheme.textLines()
             || (m_scanTime.isValid() && m_scheme.provisionalLines() > 0));
 }
 
@@ -148,6 +147,21 @@ QString SchemeController::verdict(int caretLine) const
     if (!m_active || isScanning())
         return {};
     return m_scheme.verdictLine(caretLine);
+}
+
+QString SchemeController::note() const
+{
+    if (!m_active || m_scheme.cutLines() == 0)
+        return {};
+    const int longest = scansion::ScanCache::longestLine;
+    if (m_scheme.cutLines() == 1)
+        return QStringLiteral("Строка %1 длиннее %2 знаков: в схеме только её первые %2.")
+            .arg(m_scheme.firstCutLine() + 1)
+            .arg(longest);
+    return QStringLiteral("Строк длиннее %1 знаков: %2, первая — %3-я; в схеме только их первые %1.")
+        .arg(longest)
+        .arg(m_scheme.cutLines())
+        .arg(m_scheme.firstCutLine() + 1);
 }
 
 void SchemeController::scanSlice()
@@ -163,11 +177,11 @@ void SchemeController::scanSlice()
         chunk.clear();
         for (int i = 0; i < 4096 && block.isValid(); ++i, block = block.next())
             chunk << block.text();
-        m_scheme.replaceLines(m_scheme.lineCount(), 0, chunk);
+        m_scheme.readMore(chunk);
         if (budget.elapsed() >= sliceBudgetMs)
             break;
     }
-    if (m_scheme.lineCount() < document.blockCount()) {
+    if (m_scheme.lineCount() < m_scheme.textLines()) {
         m_slices->start();
     } else {
         m_slices->stop();
@@ -192,18 +206,16 @@ void SchemeController::contentsChange(int position, int removed, int added)
         lastBlock = document.lastBlock();
     const int first = firstBlock.blockNumber();
     const int now = lastBlock.blockNumber() - first + 1;
-    const int before = std::max(0, now - (blocks - m_blocks));
-    const bool atEnd = first + before >= m_blocks;
-    m_blocks = blocks;
+    // The lines the text had are the scheme's to tell.
+    const int had = m_scheme.textLines();
+    const int before = std::max(0, now - (blocks - had));
+    const bool atEnd = first + before >= had;
     Q_EMIT linesReplaced(first, before, now, atEnd);
 
-    const int scanned = m_scheme.lineCount();
-    if (first + before > scanned || now > sliceLines) {
+    if (first + before > m_scheme.lineCount() || now > sliceLines) {
         // Past what the first scan has reached, or too long for one go: the
         // slices take it from the first line touched.
-        if (first < scanned)
-            m_scheme.replaceLines(first, scanned - first, {});
-        ++m_generation;
+        m_scheme.deferLines(first, before, now);
         if (!m_slices->isActive())
             m_slices->start();
         if (!m_scanTime.isValid())
@@ -218,13 +230,11 @@ void SchemeController::contentsChange(int position, int removed, int added)
     QTextBlock block = firstBlock;
     for (int i = 0; i < now && block.isValid(); ++i, block = block.next())
         texts << block.text();
-    const scansion::LiveScheme::Change change = m_scheme.replaceLines(first, before, texts);
-    if (change.count > markedAtOnce) {
-        ++m_generation;
-        markVisible();
-    } else {
-        markLines(change.first, change.count);
-    }
+    m_scheme.replaceLines(first, before, texts);
+    // The lines decided anew carry new revisions: those in view are marked
+    // once the edit is laid out (asking where a line stands before would lay
+    // it out twice, which a long line feels), the others as they come into view.
+    markSoon();
     noteWidth();
     m_pane->update();
     decideLater();
@@ -233,7 +243,7 @@ void SchemeController::contentsChange(int position, int removed, int added)
 
 void SchemeController::decideLater()
 {
-    if (!m_active || m_decidingBusy || m_scheme.lineCount() < m_text.document()->blockCount())
+    if (!m_active || m_decidingBusy || m_scheme.lineCount() < m_scheme.textLines())
         return;
     scansion::LiveScheme::Deferred job = m_scheme.nextDeferred();
     if (job.stamp == 0) {
@@ -257,7 +267,6 @@ void SchemeController::takeDecision()
     m_decidingBusy = false;
     QFuture<scansion::StanzaScan> future = m_deciding->future();
     if (m_active && future.resultCount() > 0 && m_scheme.applyDeferred(m_decidingStamp, future.takeResult())) {
-        ++m_generation;
         markVisible();
         m_pane->update();
         Q_EMIT decided();
@@ -272,13 +281,6 @@ void SchemeController::endScan()
         return;
     m_scanTime.invalidate();
     Q_EMIT changed();
-}
-
-void SchemeController::markLines(int first, int count)
-{
-    QTextBlock block = m_text.document()->findBlockByNumber(first);
-    for (int i = 0; i < count && block.isValid(); ++i, block = block.next())
-        markBlock(block);
 }
 
 void SchemeController::markBlock(const QTextBlock &block)
@@ -317,12 +319,29 @@ void SchemeController::markBlock(const QTextBlock &block)
         layout->setFormats(ranges);
         m_text.document()->markContentsDirty(block.position(), block.length());
     }
-    const_cast<QTextBlock &>(block).setUserState(m_generation);
+    // The block remembers which of the scheme's revisions its marks show.
+    const_cast<QTextBlock &>(block).setUserState(m_scheme.revision(line));
+}
+
+void SchemeController::markSoon()
+{
+    if (m_markPending)
+        return;
+    m_markPending = true;
+    // Queued ahead of the repaint the edit asks for, so the new marks are in its picture.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_markPending = false;
+            if (m_active)
+                markVisible();
+        },
+        Qt::QueuedConnection);
 }
 
 bool SchemeController::marksFresh(const QTextBlock &block) const
 {
-    return m_active && block.userState() == m_generation;
+    return m_active && block.userState() == m_scheme.revision(block.blockNumber());
 }
 
 void SchemeController::markVisible()
@@ -333,7 +352,7 @@ void SchemeController::markVisible()
          block = block.next()) {
         if (block.blockNumber() >= scanned)
             break;
-        if (block.userState() != m_generation)
+        if (block.userState() != m_scheme.revision(block.blockNumber()))
             markBlock(block);
         if (m_text.cursorRect(QTextCursor(block)).top() >= bottom)
             break;
