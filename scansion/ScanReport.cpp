@@ -4,6 +4,7 @@
 
 #include "scansion/Metre.h"
 #include "scansion/Parallel.h"
+#include "scansion/ScanCache.h"
 #include "scansion/TextLines.h"
 
 #include <QFile>
@@ -548,8 +549,12 @@ ScanOutcome reportInput(const ReadBytes &read, ReportFormat format, const QStrin
             outcome.error = QStringLiteral("invalid UTF-8 on line %1").arg(line.number + 1);
             return false;
         }
-        writer.addLine(QString::fromUtf8(bytes), line.cut);
-        if (line.cut && cutLines++ == 0)
+        // A line is read in its first characters, as the window reads it.
+        QString text = QString::fromUtf8(bytes);
+        const bool cut = line.cut || text.size() > ScanCache::longestLine;
+        text.truncate(ScanCache::longestLine);
+        writer.addLine(text, cut);
+        if (cut && cutLines++ == 0)
             firstCut = line.number + 1;
         return true;
     };
@@ -591,9 +596,9 @@ ScanOutcome reportInput(const ReadBytes &read, ReportFormat format, const QStrin
     if (!released)
         sink(held);
     if (cutLines > 0) {
-        outcome.note = QStringLiteral("line %1 is longer than %2 bytes: scanned up to there")
+        outcome.note = QStringLiteral("line %1 is longer than %2 characters: scanned up to there")
                            .arg(firstCut)
-                           .arg(Utf8Lines::maxLineBytes);
+                           .arg(ScanCache::longestLine);
         if (cutLines > 1)
             outcome.note += QStringLiteral(", as %1 more such lines").arg(cutLines - 1);
     }

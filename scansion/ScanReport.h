@@ -121,8 +121,8 @@ struct ScanOutcome
 
 // Reads a text through read (bytes into the buffer, 0 at its end, -1 with
 // errno on a failure), scans it and writes its report through sink. The text
-// must be UTF-8; lines end as in scansion/TextLines.h, each kept up to
-// Utf8Lines::maxLineBytes. A text that is not UTF-8, not text at all (a NUL
+// must be UTF-8; lines end as in scansion/TextLines.h, and each is read in
+// its first ScanCache::longestLine characters, as the window reads it. A text that is not UTF-8, not text at all (a NUL
 // byte, no line break in its first Utf8Lines::maxFirstLineBytes) or cannot be
 // read gets a message; if that is found within its first holdBytes or its
 // first line nothing is written, else the report of the lines before it is,

@@ -42,8 +42,9 @@ void forEachLine(QStringView text, const std::function<void(QStringView)> &line)
 class Utf8Lines final
 {
 public:
-    // A line is kept up to this many bytes (cut at a character); the rest of
-    // it is skipped.
+    // A line is kept up to this many bytes (cut at a character), more than
+    // the characters the engine reads of a line (ScanCache::longestLine);
+    // the rest of it is skipped unread.
     static constexpr qsizetype maxLineBytes = 16 * 1024;
     // A text whose first line runs on this far is taken for no text at all.
     static constexpr qint64 maxFirstLineBytes = 4 * 1024 * 1024;

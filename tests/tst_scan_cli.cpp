@@ -380,12 +380,12 @@ void TestScanCli::overlongLine()
     const Run run = scan({u"--json"_s, path});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.errors.size(), 1);
-    QVERIFY2(run.errors.at(0).contains("line 1 is longer than 16384 bytes"), run.errors.at(0));
+    QVERIFY2(run.errors.at(0).contains("line 1 is longer than 2000 characters"), run.errors.at(0));
     const QJsonArray lines = parse(run.out).value("stanzas"_L1)[0][u"lines"_s].toArray();
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.at(0)[u"cut"_s].toBool(), true);
     const QString kept = lines.at(0)[u"text"_s].toString();
-    QVERIFY(kept.toUtf8().size() <= 16384 && kept.toUtf8().size() > 16000);
+    QCOMPARE(kept.size(), 2000); // as much as the window reads of a line
     QVERIFY(line.startsWith(kept.toUtf8()));
     QVERIFY(!lines.at(1).toObject().contains("cut"_L1));
     QCOMPARE(lines.at(1)[u"syllables"_s].toInt(), 8);
