@@ -96,20 +96,25 @@ void TestLineBreaks::cleanup()
 void TestLineBreaks::windowAndScannerAgree_data()
 {
     QTest::addColumn<QString>("lineBreak");
-    QTest::newRow("LF") << u"\n"_s;
-    QTest::newRow("CR") << u"\r"_s;
-    QTest::newRow("CR LF") << u"\r\n"_s;
-    QTest::newRow("line separator") << u"\u2028"_s;
-    QTest::newRow("paragraph separator") << u"\u2029"_s;
+    QTest::addColumn<QString>("more");
+    QTest::newRow("LF") << u"\n"_s << QString();
+    QTest::newRow("CR") << u"\r"_s << QString();
+    QTest::newRow("CR LF") << u"\r\n"_s << QString();
+    QTest::newRow("line separator") << u"\u2028"_s << QString();
+    QTest::newRow("paragraph separator") << u"\u2029"_s << QString();
+    // Longer than either reads of a line: both read the same first part.
+    QTest::newRow("a paragraph of prose on one line")
+        << u"\n"_s << u"\n"_s + u"Когда же черт возьмет тебя, "_s.repeated(120) + u"\n"_s;
 }
 
 void TestLineBreaks::windowAndScannerAgree()
 {
     QFETCH(QString, lineBreak);
-    QString verse = dedication;
+    QFETCH(QString, more);
+    QString verse = dedication + more;
     verse.replace(u'\n', lineBreak);
     const Scanned scanned = scannerReads(verse.toUtf8());
-    QCOMPARE(scanned.patterns.size(), 9);
+    QCOMPARE(scanned.patterns.size(), more.isEmpty() ? 9 : 11);
     QCOMPARE(scanned.patterns.at(0).size(), 9 + 2); // «He мысля»: nine syllables, as «Не мысля»
     QCOMPARE(scanned.patterns.at(5).size(), 9 + 2);
 
