@@ -274,8 +274,9 @@ void takeAlternative(LineReading &reading, const LineWords &words, const FinalAl
     }
     r.stress = alternative.vowel;
     std::sort(reading.stress.begin(), reading.stress.end());
-    reading.lastStress = reading.stress.back();
-    if (isStrong(metre, reading.lastStress))
+    // The word leant on may have held the line's only stress.
+    reading.lastStress = reading.stress.empty() ? -1 : reading.stress.back();
+    if (reading.lastStress >= 0 && isStrong(metre, reading.lastStress))
         reading.feet = classicalFeet(metre, reading.lastStress);
 }
 
