@@ -155,6 +155,11 @@ void printGoal(const char *what, double value, double goal, Better better)
     std::fflush(stdout);
 }
 
+bool rifmaUnseen(int entry)
+{
+    return entry % 2 == 1 && entry >= 2001;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());

@@ -23,6 +23,15 @@ QString verse(int lines);
 // The same without its blank lines and lines of dots: one stanza of the given lines.
 QString oneStanza(int lines);
 
+// rifma-dev's fragments in two parts, so that no figure is measured only on
+// verse that shaped the program: its even entries lent their stress marks and
+// line ends to the program's data and tuned the metre's rules, its odd entries
+// before 2001 tuned the rhyme's; the odd entries from 2001 on shaped nothing.
+// Benches print both parts and hold the unseen one to the goals.
+bool rifmaUnseen(int entry);
+constexpr const char *rifmaShaped = "rifma-dev, entries that shaped the program";
+constexpr const char *rifmaUnseenPart = "rifma-dev, unseen entries (odd, from 2001)";
+
 // The middle value (of an even number, the upper of the two middle ones).
 double median(std::vector<double> values);
 

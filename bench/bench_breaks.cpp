@@ -5,7 +5,7 @@
 // broken in five ways, each in its stanza with the other lines untouched: how
 // many the scanner marks, how many at the right word, and how many untouched
 // lines it marks meanwhile. rifma-dev is split by entry index into a tuning
-// half (even) and a held-out half (odd); both are printed.
+// part that shaped the program and an unseen part (Bench::rifmaUnseen); both are printed.
 #include "BenchSupport.h"
 
 #include "scansion/Metre.h"
@@ -433,7 +433,9 @@ void measureStress(const QJsonArray &entries, int part, LineCache &cache)
     int words = 0;
     int right = 0;
     const bool show = part == 0 && qEnvironmentVariableIntValue("LADOMER_SHOW_STRESS");
-    for (int i = part; i < entries.size(); i += 2) {
+    for (int i = 0; i < entries.size(); ++i) {
+        if (Bench::rifmaUnseen(i) != (part == 1))
+            continue;
         const QString markup = entries.at(i).toObject().value(QLatin1String("accentuation_markup")).toString();
         std::vector<Stanza> stanzas;
         std::vector<std::vector<std::vector<bool>>> marks;
@@ -493,8 +495,8 @@ void measureStress(const QJsonArray &entries, int part, LineCache &cache)
         }
     }
     const double share = words ? 100.0 * right / words : 0;
-    const char *names[2] = {"rifma-dev, tuning half: stress in context, % of words",
-                            "rifma-dev, held-out half: stress in context, % of words"};
+    const char *names[2] = {"rifma-dev, entries that shaped the program: stress in context, % of words",
+                            "rifma-dev, unseen entries (odd, from 2001): stress in context, % of words"};
     std::printf("%s: %d words\n", names[part], words);
     Bench::printGoal(names[part], share, 98.5, Bench::Better::Higher);
 }
@@ -564,18 +566,18 @@ int main(int argc, char *argv[])
         poem.metre = metres.front();
         poem.entry = i;
         if (!poem.stanzas.empty())
-            rifmaParts[i % 2].push_back(std::move(poem));
+            rifmaParts[Bench::rifmaUnseen(i) ? 1 : 0].push_back(std::move(poem));
     }
     std::printf("rifma-dev: %d poems whose marks fit no classical metre, %.1f %% of them read as one (a figure, no goal)\n",
                 nonClassical, nonClassical ? 100.0 * classicalRead / nonClassical : 0.0);
-    const char *partNames[2] = {"rifma-dev, tuning half", "rifma-dev, held-out half"};
+    const char *partNames[2] = {Bench::rifmaShaped, Bench::rifmaUnseenPart};
     for (int part = 0; part < 2; ++part) {
         int partLines = 0;
         int partMarked = 0;
         for (const Poem &poem : rifmaParts[part]) {
             const std::vector<StanzaScan> scans = scanPoem(poem.stanzas, cache);
             falseMarks(scans, [](const StanzaScan &) { return true; }, partLines, partMarked);
-            // LADOMER_SHOW_MARKS=1 lists the tuning half's false marks, to study them.
+            // LADOMER_SHOW_MARKS=1 lists the shaping part's false marks, to study them.
             if (part == 0 && qEnvironmentVariableIntValue("LADOMER_SHOW_MARKS"))
                 for (size_t s = 0; s < scans.size(); ++s)
                     for (size_t l = 0; l < scans[s].lines.size(); ++l)

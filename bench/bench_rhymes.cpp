@@ -253,8 +253,11 @@ int main(int argc, char **argv)
     Part held;
     const QJsonArray fragments = rifma.array();
     for (int i = 0; i < fragments.size(); ++i)
-        collect(fragments[i].toObject(), i % 2 == 0 ? learn : held);
-    std::printf("rifma-dev: %zu rhyme pairs in the even fragments (learn), %zu in the odd ones (measure)\n",
+        if (i % 2 == 0)
+            collect(fragments[i].toObject(), learn);
+        else if (Bench::rifmaUnseen(int(i)))
+            collect(fragments[i].toObject(), held);
+    std::printf("rifma-dev: %zu rhyme pairs in the even fragments (learn), %zu in the unseen ones (odd, from 2001: measure)\n",
                 learn.pairs.size(), held.pairs.size());
 
     QElapsedTimer load;

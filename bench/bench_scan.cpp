@@ -97,8 +97,12 @@ void measureStress(const QJsonArray &fragments)
     int contextFree = 0;
     int inContext = 0;
     int byMetre = 0;
-    for (const QJsonValue &value : fragments) {
-        const QStringList marked = splitLines(value.toObject().value(QLatin1String("accentuation_markup")).toString());
+    // The readings learned from the shaping part's marks would flatter it:
+    // stress is scored on the unseen part alone.
+    for (int index = 0; index < fragments.size(); ++index) {
+        if (!Bench::rifmaUnseen(index))
+            continue;
+        const QStringList marked = splitLines(fragments.at(index).toObject().value(QLatin1String("accentuation_markup")).toString());
         QStringList plain;
         std::vector<std::vector<bool>> primary; // per line, per plain character
         for (const QString &line : marked) {
@@ -146,9 +150,9 @@ void measureStress(const QJsonArray &fragments)
             }
         }
     }
-    std::printf("stress: %d words; context-free %.2f %%, in context %.2f %%, chosen by the metre %.2f %%\n",
-                words, 100.0 * contextFree / words, 100.0 * inContext / words, 100.0 * byMetre / words);
-    Bench::printGoal("stress in context, % of words", 100.0 * inContext / words, 96, Bench::Better::Higher);
+    std::printf("stress, %s: %d words; context-free %.2f %%, in context %.2f %%, chosen by the metre %.2f %%\n",
+                Bench::rifmaUnseenPart, words, 100.0 * contextFree / words, 100.0 * inContext / words, 100.0 * byMetre / words);
+    Bench::printGoal("stress in context, unseen entries, % of words", 100.0 * inContext / words, 96, Bench::Better::Higher);
 }
 
 // Pairs of lines of one stanza of a fragment sharing a letter ('-' shares with none).
@@ -191,13 +195,11 @@ QString canonicalScheme(QStringView scheme)
     return out;
 }
 
-// rifma-dev is learnt from on its first half by entry index and measured on
-// both halves: thresholds are tuned on the first, the second is held out.
-constexpr int tuningPart = 2001;
-
+// Part 0 of rifma-dev shaped the program (thresholds are tuned there), part 1
+// is unseen (Bench::rifmaUnseen).
 const char *partName(int part)
 {
-    return part == 0 ? "tuning half (entries 0-2000)" : "held-out half (entries 2001-)";
+    return part == 0 ? Bench::rifmaShaped : Bench::rifmaUnseenPart;
 }
 
 struct RhymeFragment
@@ -246,7 +248,7 @@ RhymeCount countRhymes(const std::vector<RhymeFragment> &all, int part, double t
 {
     RhymeCount count;
     for (const RhymeFragment &fragment : all) {
-        if ((fragment.index >= tuningPart) != (part == 1))
+        if (Bench::rifmaUnseen(fragment.index) != (part == 1))
             continue;
         QString letters;
         std::vector<int> stanzaOf;
@@ -335,7 +337,7 @@ void measureRhyme(const QJsonArray &fragments, bool marked, FILE *misses)
     const double tolerances[] = {0.25, 0.5, 0.75, 1.0, 1.25};
     for (const double tolerance : tolerances) {
         const RhymeCount count = countRhymes(all, 0, tolerance, nullptr);
-        std::printf("  tolerance %.2f, tuning half: precision %.3f, recall %.3f, F1 %.3f%s\n", tolerance,
+        std::printf("  tolerance %.2f, entries that shaped the program: precision %.3f, recall %.3f, F1 %.3f%s\n", tolerance,
                     count.precision(), count.recall(), count.f1(),
                     tolerance == defaultRhymeTolerance() ? "  (the program's)" : "");
     }
@@ -424,7 +426,9 @@ void measureMetre(const QJsonArray &fragments, FILE *misses)
         int fixed = 0;
         int fixedFamily = 0;
         int fixedFeet = 0;
-        for (int index = part == 0 ? 0 : tuningPart; index < (part == 0 ? tuningPart : fragments.size()); ++index) {
+        for (int index = 0; index < fragments.size(); ++index) {
+            if (Bench::rifmaUnseen(index) != (part == 1))
+                continue;
             const QJsonObject object = fragments.at(index).toObject();
             const MarkedMetre gold
                 = metreOfMarks(splitLines(object.value(QLatin1String("accentuation_markup")).toString()));
@@ -598,7 +602,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     // --only rhyme|metre|onegin runs one part; --misses FILE lists the pairs
-    // found (true and false, with their distance) and missed on the tuning half
+    // found (true and false, with their distance) and missed on the part that shaped the program
     // of the text without marks.
     const QStringList arguments = application.arguments();
     const qsizetype only = arguments.indexOf(QLatin1String("--only"));

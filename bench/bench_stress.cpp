@@ -88,14 +88,16 @@ bool measureAccuracy(const QString &path)
         std::fprintf(stderr, "bench_stress: %s holds no fragments\n", qPrintable(path));
         return false;
     }
-    Tally tally;
+    // Part 0 shaped the program's readings, part 1 is unseen (Bench::rifmaUnseen).
+    Tally tallies[2];
     int misaligned = 0;
     // LADOMER_STRESS_WORDS names a file to get every measured word, its marked
     // vowel and its candidates, for looking into the misses.
     QFile wordsOut(qEnvironmentVariable("LADOMER_STRESS_WORDS"));
     const bool dumping = !wordsOut.fileName().isEmpty() && wordsOut.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    for (const QJsonValue &entry : entries) {
-        const QString markup = entry.toObject().value(QStringLiteral("accentuation_markup")).toString();
+    for (int index = 0; index < entries.size(); ++index) {
+        Tally &tally = tallies[Bench::rifmaUnseen(index) ? 1 : 0];
+        const QString markup = entries.at(index).toObject().value(QStringLiteral("accentuation_markup")).toString();
         for (const QString &line : markup.split(u'\n')) {
             const LineWords marked = splitLine(line);
             const LineWords analysed = analyseLine(stripped(line));
@@ -141,17 +143,21 @@ bool measureAccuracy(const QString &path)
             }
         }
     }
-    const double words = tally.words;
-    std::printf("marked words of two or more syllables: %d (%d lines not aligned)\n", tally.words,
-                misaligned);
-    std::printf("in the dictionary %.1f %%, guessed %.1f %%, no candidate %.1f %%\n",
-                100 * tally.inDictionary / words, 100 * tally.guessed / words, 100 * tally.none / words);
-    for (const auto &[source, counts] : tally.bySource)
-        std::printf("  first candidate from %-12s %6d words, %.1f %% right\n", sourceName(source),
-                    counts.second, 100.0 * counts.first / counts.second);
-    std::printf("the marked vowel among the candidates: %.1f %%\n", 100 * tally.amongCandidates / words);
-    Bench::printGoal("stress accuracy, first candidate (share)", tally.right / words, 0.93,
-                     Bench::Better::Higher);
+    std::printf("%d lines not aligned\n", misaligned);
+    for (int part = 0; part < 2; ++part) {
+        const Tally &tally = tallies[part];
+        const char *partName = part == 0 ? Bench::rifmaShaped : Bench::rifmaUnseenPart;
+        const double words = tally.words;
+        std::printf("%s: marked words of two or more syllables: %d\n", partName, tally.words);
+        std::printf("in the dictionary %.1f %%, guessed %.1f %%, no candidate %.1f %%\n",
+                    100 * tally.inDictionary / words, 100 * tally.guessed / words, 100 * tally.none / words);
+        for (const auto &[source, counts] : tally.bySource)
+            std::printf("  first candidate from %-12s %6d words, %.1f %% right\n", sourceName(source),
+                        counts.second, 100.0 * counts.first / counts.second);
+        std::printf("the marked vowel among the candidates: %.1f %%\n", 100 * tally.amongCandidates / words);
+        Bench::printGoal((QByteArray(partName) + ": stress accuracy, first candidate (share)").constData(),
+                         tally.right / words, 0.93, Bench::Better::Higher);
+    }
     return true;
 }
 
