@@ -155,6 +155,36 @@ void printGoal(const char *what, double value, double goal, Better better)
     std::fflush(stdout);
 }
 
+namespace {
+
+bool isStressMark(QChar c)
+{
+    return c == QChar(0x0301) || c == QChar(0x0300) || c == QChar(0x0302);
+}
+
+} // namespace
+
+MarkedLine splitMarks(const QString &line)
+{
+    MarkedLine split;
+    for (const QChar c : line) {
+        if (isStressMark(c)) {
+            if (c == QChar(0x0301) && !split.stressed.empty())
+                split.stressed.back() = true;
+            continue;
+        }
+        split.text += c;
+        split.stressed.push_back(false);
+    }
+    return split;
+}
+
+QString withoutMarks(QString text)
+{
+    text.removeIf(isStressMark);
+    return text;
+}
+
 bool rifmaUnseen(int entry)
 {
     return entry % 2 == 1 && entry >= 2001;

@@ -32,6 +32,19 @@ bool rifmaUnseen(int entry);
 constexpr const char *rifmaShaped = "rifma-dev, entries that shaped the program";
 constexpr const char *rifmaUnseenPart = "rifma-dev, unseen entries (odd, from 2001)";
 
+// A line of rifma-dev's accentuation markup without its marks, and which of
+// its characters carried the primary stress mark (U+0301).
+struct MarkedLine
+{
+    QString text;
+    std::vector<bool> stressed; // one a character of text
+};
+MarkedLine splitMarks(const QString &line);
+
+// The text without the markup's stress marks (primary U+0301, secondary
+// U+0300 and U+0302).
+QString withoutMarks(QString text);
+
 // The middle value (of an even number, the upper of the two middle ones).
 double median(std::vector<double> values);
 

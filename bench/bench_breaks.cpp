@@ -103,11 +103,6 @@ std::vector<StanzaScan> scanPoem(const std::vector<Stanza> &stanzas, LineCache &
     return scanStanzas(lines, firsts);
 }
 
-bool isMark(QChar c)
-{
-    return c == QChar(0x0301) || c == QChar(0x0300) || c == QChar(0x0302);
-}
-
 // The classical metres whose strong places hold every marked stress of a word
 // of two or more syllables in the poem's lines.
 std::vector<Metre> fittingMetres(const QString &markup)
@@ -115,17 +110,7 @@ std::vector<Metre> fittingMetres(const QString &markup)
     std::vector<Metre> metres = {Metre::Iamb, Metre::Trochee, Metre::Dactyl, Metre::Amphibrach, Metre::Anapaest};
     int stresses = 0;
     for (const QString &line : markup.split(QLatin1Char('\n'))) {
-        QString plain;
-        std::vector<bool> marked;
-        for (const QChar c : line) {
-            if (isMark(c)) {
-                if (c == QChar(0x0301) && !marked.empty())
-                    marked.back() = true;
-                continue;
-            }
-            plain += c;
-            marked.push_back(false);
-        }
+        const auto [plain, marked] = Bench::splitMarks(line);
         for (const Word &word : splitLine(plain).words) {
             if (word.syllables() < 2)
                 continue;
@@ -145,12 +130,6 @@ std::vector<Metre> fittingMetres(const QString &markup)
         }
     }
     return stresses >= 4 ? metres : std::vector<Metre>{};
-}
-
-QString withoutMarks(QString text)
-{
-    text.removeIf(isMark);
-    return text;
 }
 
 int period(Metre metre)
@@ -442,17 +421,7 @@ void measureStress(const QJsonArray &entries, int part, LineCache &cache)
         stanzas.emplace_back();
         marks.emplace_back();
         for (const QString &line : markup.split(QLatin1Char('\n'))) {
-            QString plain;
-            std::vector<bool> marked;
-            for (const QChar c : line) {
-                if (isMark(c)) {
-                    if (c == QChar(0x0301) && !marked.empty())
-                        marked.back() = true;
-                    continue;
-                }
-                plain += c;
-                marked.push_back(false);
-            }
+            auto [plain, marked] = Bench::splitMarks(line);
             if (plain.trimmed().isEmpty()) {
                 if (!stanzas.back().isEmpty()) {
                     stanzas.emplace_back();
@@ -555,14 +524,14 @@ int main(int argc, char *argv[])
         const std::vector<Metre> metres = fittingMetres(entry.value(QLatin1String("accentuation_markup")).toString());
         if (metres.empty() && entry.value(QLatin1String("accentuation_markup")).toString().count(QChar(0x0301)) >= 8) {
             // Verse the marks put in no classical metre (dolnik, free verse): how often is it read as one?
-            const TextScan text = scanText(withoutMarks(entry.value(QLatin1String("poem_text")).toString()));
+            const TextScan text = scanText(Bench::withoutMarks(entry.value(QLatin1String("poem_text")).toString()));
             ++nonClassical;
             classicalRead += isClassical(text.metre) ? 1 : 0;
         }
         if (metres.size() != 1)
             continue;
         Poem poem;
-        poem.stanzas = splitStanzas(withoutMarks(entry.value(QLatin1String("poem_text")).toString()));
+        poem.stanzas = splitStanzas(Bench::withoutMarks(entry.value(QLatin1String("poem_text")).toString()));
         poem.metre = metres.front();
         poem.entry = i;
         if (!poem.stanzas.empty())

@@ -8,6 +8,7 @@
 #include "scansion/Metre.h"
 #include "scansion/Scan.h"
 #include "scansion/ScanReport.h"
+#include "scansion/Verdict.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,11 +85,6 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
-bool isMark(QChar c)
-{
-    return c == QChar(0x0301) || c == QChar(0x0300) || c == QChar(0x0302);
-}
-
 // Stress in context: every word of two or more syllables with exactly one
 // primary mark, the text given without any marks.
 void measureStress(const QJsonArray &fragments)
@@ -106,19 +102,9 @@ void measureStress(const QJsonArray &fragments)
         QStringList plain;
         std::vector<std::vector<bool>> primary; // per line, per plain character
         for (const QString &line : marked) {
-            QString text;
-            std::vector<bool> stressed;
-            for (const QChar c : line) {
-                if (isMark(c)) {
-                    if (c == QChar(0x0301) && !stressed.empty())
-                        stressed.back() = true;
-                    continue;
-                }
-                text += c;
-                stressed.push_back(false);
-            }
-            plain += text;
-            primary.push_back(std::move(stressed));
+            Bench::MarkedLine split = Bench::splitMarks(line);
+            plain += split.text;
+            primary.push_back(std::move(split.stressed));
         }
         const Scanned scanned = scanKeeping(plain);
         for (size_t s = 0; s < scanned.stanzas.size(); ++s) {
@@ -167,32 +153,6 @@ Pairs pairsOf(const QString &letters, const std::vector<int> &group)
                 && group[size_t(i)] == group[size_t(j)])
                 pairs.insert({i, j});
     return pairs;
-}
-
-QString withoutMarks(QString text)
-{
-    text.removeIf(isMark);
-    return text;
-}
-
-// Rhyme letters compared as a reader would: case left out, letters by first appearance.
-QString canonicalScheme(QStringView scheme)
-{
-    QString out;
-    QString seen;
-    for (const QChar c : scheme) {
-        if (c == QLatin1Char('-')) {
-            out += c;
-            continue;
-        }
-        qsizetype at = seen.indexOf(c.toUpper());
-        if (at < 0) {
-            at = seen.size();
-            seen += c.toUpper();
-        }
-        out += QLatin1Char(char('A' + at % 26));
-    }
-    return out;
 }
 
 // Part 0 of rifma-dev shaped the program (thresholds are tuned there), part 1
@@ -275,7 +235,7 @@ RhymeCount countRhymes(const std::vector<RhymeFragment> &all, int part, double t
         for (size_t s = 0; same && s < fragment.scanned.stanzas.size(); ++s) {
             const QString ours = letters.mid(qsizetype(std::find(stanzaOf.begin(), stanzaOf.end(), int(s)) - stanzaOf.begin()),
                                              qsizetype(fragment.scanned.stanzas[s].lines.size()));
-            same = canonicalScheme(ours) == canonicalScheme(fragment.goldStanzas.at(qsizetype(s)));
+            same = canonicalScheme(ours, false) == canonicalScheme(fragment.goldStanzas.at(qsizetype(s)), false);
         }
         count.exact += same ? 1 : 0;
         const Pairs mine = pairsOf(letters, stanzaOf);
@@ -326,7 +286,7 @@ void measureRhyme(const QJsonArray &fragments, bool marked, FILE *misses)
         // The gold letters start again in each stanza, as ours do ("ABAB ABAB").
         const QStringList goldStanzas = object.value(QLatin1String("rhyme_scheme")).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         const QString text = object.value(QLatin1String("poem_text")).toString();
-        RhymeFragment fragment{index, scanKeeping(splitLines(marked ? text : withoutMarks(text))), {}, goldStanzas, {}};
+        RhymeFragment fragment{index, scanKeeping(splitLines(marked ? text : Bench::withoutMarks(text))), {}, goldStanzas, {}};
         for (int s = 0; s < goldStanzas.size(); ++s) {
             fragment.gold += goldStanzas.at(s);
             fragment.goldStanza.insert(fragment.goldStanza.end(), size_t(goldStanzas.at(s).size()), s);
@@ -434,7 +394,7 @@ void measureMetre(const QJsonArray &fragments, FILE *misses)
                 = metreOfMarks(splitLines(object.value(QLatin1String("accentuation_markup")).toString()));
             if (gold.metre == Metre::None)
                 continue;
-            const TextScan verdict = scanText(withoutMarks(object.value(QLatin1String("poem_text")).toString()));
+            const TextScan verdict = scanText(Bench::withoutMarks(object.value(QLatin1String("poem_text")).toString()));
             ++poems;
             family += verdict.metre == gold.metre;
             if (gold.feet == 0)

@@ -149,31 +149,10 @@ QString lineRange(int first, int last)
     return first == last ? QString::number(first + 1) : QStringLiteral("%1–%2").arg(first + 1).arg(last + 1);
 }
 
-// The scheme with its letters by first appearance, case kept (aBaB for xYxY).
-QString canonical(QStringView scheme, bool keepCase)
-{
-    QString out;
-    QString seen;
-    for (const QChar c : scheme) {
-        if (c == QLatin1Char('-')) {
-            out += c;
-            continue;
-        }
-        qsizetype at = seen.indexOf(c.toUpper());
-        if (at < 0) {
-            at = seen.size();
-            seen += c.toUpper();
-        }
-        const QChar letter = QLatin1Char(char('A' + at % 26));
-        out += keepCase && c.isLower() ? letter.toLower() : letter;
-    }
-    return out;
-}
-
 // Whether the scheme is a form of a few lines repeated with fresh letters (ABAB CDCD).
 bool repeats(QStringView scheme, QStringView form)
 {
-    const QString upper = canonical(scheme, false);
+    const QString upper = canonicalScheme(scheme, false);
     if (upper.isEmpty() || upper.size() % form.size() != 0)
         return false;
     int letters = 0;
@@ -203,7 +182,7 @@ const Form forms[] = {
 
 const Form *formOf(QStringView scheme)
 {
-    if (canonical(scheme, true) == u"AbAbCCddEffEgg")
+    if (canonicalScheme(scheme, true) == u"AbAbCCddEffEgg")
         return nullptr;
     for (const Form &form : forms)
         if (repeats(scheme, form.form))
@@ -250,7 +229,7 @@ QString stanzaMetreWords(const StanzaScan &stanza)
 
 const char *rhymeFormName(QStringView scheme)
 {
-    if (canonical(scheme, true) == u"AbAbCCddEffEgg")
+    if (canonicalScheme(scheme, true) == u"AbAbCCddEffEgg")
         return "onegin";
     const Form *form = formOf(scheme);
     return form ? form->name : "";
@@ -261,7 +240,7 @@ QString rhymeWords(QStringView scheme)
     if (std::all_of(scheme.begin(), scheme.end(), [](QChar c) { return c == QLatin1Char('-'); }))
         return QStringLiteral("рифм нет");
     const QString letters = scheme.toString();
-    if (canonical(scheme, true) == u"AbAbCCddEffEgg")
+    if (canonicalScheme(scheme, true) == u"AbAbCCddEffEgg")
         return QStringLiteral("онегинская строфа ") + letters;
     if (const Form *form = formOf(scheme))
         return QString::fromUtf16(form->words) + QLatin1Char(' ') + letters;
@@ -473,6 +452,26 @@ QString schemeText(const LineVerdict &line)
     text += QLatin1Char(' ');
     text += line.rhyme;
     return text;
+}
+
+QString canonicalScheme(QStringView scheme, bool keepCase)
+{
+    QString out;
+    QString seen;
+    for (const QChar c : scheme) {
+        if (c == QLatin1Char('-')) {
+            out += c;
+            continue;
+        }
+        qsizetype at = seen.indexOf(c.toUpper());
+        if (at < 0) {
+            at = seen.size();
+            seen += c.toUpper();
+        }
+        const QChar letter = QLatin1Char(char('A' + at % 26));
+        out += keepCase && c.isLower() ? letter.toLower() : letter;
+    }
+    return out;
 }
 
 } // namespace scansion

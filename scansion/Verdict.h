@@ -116,6 +116,10 @@ private:
 // first few by number from 1). Empty for a text without a line of verse.
 QString verdictLine(const TextScan &text, int caretLine = -1);
 
+// A scheme with its letters by first appearance (aBaB for xYxY), '-' kept;
+// without keepCase all in upper case.
+QString canonicalScheme(QStringView scheme, bool keepCase);
+
 // One line of the scheme pane: the pattern with "—" for a stressed syllable,
 // "∪" for an unstressed one and "?" for one not known, then the rhyme letter.
 QString schemeText(const LineVerdict &line);
