@@ -17,6 +17,19 @@ namespace {
 // Widths past this many syllables all count as this many.
 constexpr int maxCountedSyllables = 256;
 
+// A stanza's verdict in its own metre, or in the one the poet holds it to.
+StanzaScan decideIn(const std::vector<const LineScan *> &lines, int first, bool parallel, Metre metre, int feet)
+{
+    StanzaScan scan = metre == Metre::None ? scanStanza(lines, first, parallel)
+                                           : scanStanzaIn(lines, first, metre, parallel);
+    if (metre != Metre::None && feet > 0) {
+        scan.feet = feet;
+        scan.variableFeet = false;
+        holdToFeet(scan, feet);
+    }
+    return scan;
+}
+
 } // namespace
 
 LiveScheme::LiveScheme(ScanCache &cache)
@@ -47,6 +60,12 @@ std::vector<LiveScheme::Stanza>::iterator LiveScheme::stanzaAtOrAfter(int line)
     // The first stanza whose last line is at or after the given line.
     return std::lower_bound(m_stanzas.begin(), m_stanzas.end(), line,
                             [](const Stanza &s, int l) { return s.first + s.count - 1 < l; });
+}
+
+void LiveScheme::holdTo(Metre metre, int feet)
+{
+    m_heldMetre = metre;
+    m_heldFeet = metre == Metre::None ? 0 : feet;
 }
 
 void LiveScheme::clear()
@@ -143,7 +162,7 @@ LiveScheme::Change LiveScheme::replaceLines(int first, int removed, const QStrin
     forEachInParallel(int(decided.size()), [&](int s) {
         Stanza &stanza = decided[size_t(s)];
         if (stanza.count < longStanza)
-            stanza.scan = scanStanza(lines[size_t(s)], stanza.first);
+            stanza.scan = decideIn(lines[size_t(s)], stanza.first, false, m_heldMetre, m_heldFeet);
     });
     m_stanzas.insert(next, std::make_move_iterator(decided.begin()),
                      std::make_move_iterator(decided.end()));
@@ -255,6 +274,7 @@ LiveScheme::Change LiveScheme::readAround(Stanza &stanza, int from, int to)
     constexpr int severalThreadsFrom = 2048;
     StanzaScan read = scanStanzaIn(window, stanza.scan.firstLine + windowFrom, stanza.scan.metre,
                                    windowTo - windowFrom >= severalThreadsFrom);
+    holdToFeet(read, m_heldFeet);
 
     // The window's rhyme letters are its own: a group that reaches a line
     // outside the middle keeps that line's letter, others take a free one.
@@ -310,6 +330,8 @@ LiveScheme::Deferred LiveScheme::nextDeferred() const
     job.stamp = found->stamp;
     job.first = found->first;
     job.lines.assign(m_lines.begin() + found->first, m_lines.begin() + found->first + found->count);
+    job.metre = m_heldMetre;
+    job.feet = m_heldFeet;
     return job;
 }
 
@@ -319,7 +341,7 @@ StanzaScan LiveScheme::decide(const Deferred &job)
     lines.reserve(job.lines.size());
     for (const auto &line : job.lines)
         lines.push_back(line.get());
-    return scanStanza(lines, job.first, job.parallel);
+    return decideIn(lines, job.first, job.parallel, job.metre, job.feet);
 }
 
 bool LiveScheme::applyDeferred(quint64 stamp, StanzaScan scan)
@@ -362,6 +384,15 @@ const LineVerdict *LiveScheme::verdict(int line) const
         return nullptr;
     const size_t index = size_t(line - it->first);
     return index < it->scan.lines.size() ? &it->scan.lines[index] : nullptr;
+}
+
+LiveScheme::StanzaPlace LiveScheme::stanzaAt(int line) const
+{
+    const auto it = std::lower_bound(m_stanzas.begin(), m_stanzas.end(), line,
+                                     [](const Stanza &s, int l) { return s.first + s.count - 1 < l; });
+    if (it == m_stanzas.end() || it->first > line)
+        return {};
+    return {int(it - m_stanzas.begin()), it->first, it->count, &it->scan};
 }
 
 TextScan LiveScheme::textScan() const

@@ -35,6 +35,12 @@ public:
     Change replaceLines(int first, int removed, const QStringList &inserted);
     void clear();
 
+    // Holds every stanza decided from now on to a metre and, above 0, a number
+    // of feet, as the poet chose them; Metre::None gives each stanza its own.
+    void holdTo(Metre metre, int feet);
+    Metre heldMetre() const { return m_heldMetre; }
+    int heldFeet() const { return m_heldFeet; }
+
     int lineCount() const { return int(m_lines.size()); }
     // The line's verdict in its stanza; nullptr for a blank line or beyond the end.
     const LineVerdict *verdict(int line) const;
@@ -42,6 +48,17 @@ public:
     // The most syllables any line has.
     int widestLine() const;
     int stanzaCount() const { return int(m_stanzas.size()); }
+
+    // The stanza a line stands in: its index, its lines as they stand now and
+    // its verdict (whose own line numbers may lag behind); no scan beyond any stanza.
+    struct StanzaPlace
+    {
+        int index = -1;
+        int first = 0;
+        int count = 0;
+        const StanzaScan *scan = nullptr;
+    };
+    StanzaPlace stanzaAt(int line) const;
 
     // A stanza of more lines than this is not decided anew on every edit: the
     // lines an edit touches are read in the stanza's metre as it stands, the
@@ -59,6 +76,8 @@ public:
         // On several threads: while nobody types, as in the first scan; else
         // on one, so that the keystrokes keep the other cores.
         bool parallel = false;
+        Metre metre = Metre::None; // the metre held to, as holdTo() gave it
+        int feet = 0;
     };
     // The first stanza whose verdict is provisional.
     Deferred nextDeferred() const;
@@ -101,6 +120,8 @@ private:
     std::vector<Stanza> m_stanzas; // in line order, none overlapping
     std::vector<int> m_linesBySyllables;
     quint64 m_stamps = 0;
+    Metre m_heldMetre = Metre::None;
+    int m_heldFeet = 0;
 };
 
 } // namespace scansion

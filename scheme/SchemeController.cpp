@@ -3,11 +3,15 @@
 #include "scheme/SchemeController.h"
 
 #include "pane/Pane.h"
+#include "pane/PaneAccessible.h"
 #include "scansion/ScanCache.h"
 #include "scheme/SchemePane.h"
+#include "scheme/SchemeReading.h"
 #include "scansion/Verdict.h"
 
 #include <QEvent>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QPromise>
 #include <QThreadPool>
 #include <QTextBlock>
@@ -58,6 +62,12 @@ SchemeController::SchemeController(Pane &text, std::shared_ptr<scansion::ScanCac
     m_guessed.setForeground(QColor(0x00, 0x50, 0xb0));
     m_guessed.setFontUnderline(true);
     m_guessed.setUnderlineStyle(QTextCharFormat::DotLine);
+    m_off.setBackground(SchemePane::offBackground());
+    // What a screen reader is told of a mark beside its drawing.
+    m_certain.setProperty(PaneAccessible::attributesProperty, QStringLiteral("stress:certain;"));
+    m_guessed.setProperty(PaneAccessible::attributesProperty, QStringLiteral("stress:guessed;"));
+    m_off.setProperty(PaneAccessible::attributesProperty, QStringLiteral("metre:off;"));
+    PaneAccessible::reportDisplayFormats(text);
 
     connect(text.document(), &QTextDocument::contentsChange, this, &SchemeController::contentsChange);
     // Marks are laid on as lines come into view; the scheme pane follows every scroll.
@@ -68,10 +78,34 @@ SchemeController::SchemeController(Pane &text, std::shared_ptr<scansion::ScanCac
         m_pane->update();
     });
     text.installEventFilter(this);
+    text.viewport()->installEventFilter(this);
+    // A word being typed is judged once the caret leaves its end.
+    connect(&text, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (m_held < 0)
+            return;
+        const QTextCursor caret = m_text.textCursor();
+        if (caret.blockNumber() != m_held || caret.hasSelection()
+            || !typingAWord(caret.block(), caret.position(), 0))
+            releaseHeld();
+    });
+    connect(this, &SchemeController::changed, m_pane, &SchemePane::schemeChanged);
+    connect(this, &SchemeController::decided, m_pane, &SchemePane::schemeChanged);
 }
+
 
 bool SchemeController::eventFilter(QObject *watched, QEvent *event)
 {
+    // Pointing at a line off the metre tells why.
+    if (watched == m_text.viewport() && event->type() == QEvent::ToolTip && m_active) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const int line = m_text.cursorForPosition(help->pos()).blockNumber();
+        const QString reason = SchemeReading::reasonAt(m_scheme, line);
+        if (reason.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), reason, m_text.viewport());
+        return true;
+    }
     // The scheme is written in the text pane's font, zoomed with it.
     if (watched == &m_text && event->type() == QEvent::FontChange) {
         m_pane->setFont(m_text.font());
@@ -108,6 +142,7 @@ void SchemeController::start()
     if (m_active)
         return;
     m_active = true;
+    m_held = -1;
     ++m_generation;
     m_scheme.clear();
     m_blocks = m_text.document()->blockCount();
@@ -128,6 +163,7 @@ void SchemeController::stop()
     if (!m_active)
         return;
     m_active = false;
+    m_held = -1;
     m_slices->stop();
     m_scanTime.invalidate();
     unmarkAll();
@@ -197,6 +233,22 @@ void SchemeController::contentsChange(int position, int removed, int added)
     m_blocks = blocks;
     Q_EMIT linesReplaced(first, before, now, atEnd);
 
+    // A word being typed takes no stress: its line keeps its verdict until the word is done.
+    const int held = m_held;
+    m_held = -1;
+    if (before == 1 && now == 1 && first < m_scheme.lineCount() && !m_slices->isActive()
+        && !m_scheme.lineScan(first)->blank && typingAWord(firstBlock, position, added)) {
+        m_held = first;
+        markBlock(firstBlock);
+        m_pane->update();
+        if (held >= 0 && held != first) {
+            m_held = held;
+            releaseHeld();
+            m_held = first;
+        }
+        return;
+    }
+
     const int scanned = m_scheme.lineCount();
     if (first + before > scanned || now > sliceLines) {
         // Past what the first scan has reached, or too long for one go: the
@@ -229,6 +281,57 @@ void SchemeController::contentsChange(int position, int removed, int added)
     m_pane->update();
     decideLater();
     Q_EMIT changed();
+    // A word held on another line is judged where that line stands now.
+    if (held >= first + before) {
+        m_held = held + now - before;
+        releaseHeld();
+    } else if (held >= 0 && held < first) {
+        m_held = held;
+        releaseHeld();
+    }
+}
+
+bool SchemeController::typingAWord(const QTextBlock &block, int position, int added) const
+{
+    const QTextCursor caret = m_text.textCursor();
+    const int at = caret.position() - block.position();
+    if (caret.position() != position + added || caret.hasSelection() || caret.block() != block || at <= 0)
+        return false;
+    const QString text = block.text();
+    const auto inWord = [&](int i) { return i >= 0 && i < text.size() && (text[i].isLetter() || text[i].isMark()); };
+    if (!inWord(at - 1) || inWord(at) || (at < text.size() && text[at] == QLatin1Char('-')))
+        return false;
+    // What went in is letters only: a space or a stop typed ends the word.
+    for (int i = position - block.position(); i < at; ++i)
+        if (!inWord(i))
+            return false;
+    return true;
+}
+
+void SchemeController::releaseHeld()
+{
+    const int line = m_held;
+    m_held = -1;
+    if (!m_active || line < 0 || line >= m_scheme.lineCount())
+        return;
+    const QTextBlock block = m_text.document()->findBlockByNumber(line);
+    if (!block.isValid())
+        return;
+    const scansion::LiveScheme::Change change = m_scheme.replaceLines(line, 1, {block.text()});
+    markLines(change.first, std::min(change.count, markedAtOnce));
+    noteWidth();
+    m_pane->update();
+    decideLater();
+    Q_EMIT changed();
+}
+
+void SchemeController::holdTo(scansion::Metre metre, int feet)
+{
+    m_scheme.holdTo(metre, feet);
+    if (!m_active)
+        return;
+    stop();
+    start();
 }
 
 void SchemeController::decideLater()
@@ -284,33 +387,88 @@ void SchemeController::markLines(int first, int count)
 void SchemeController::markBlock(const QTextBlock &block)
 {
     const int line = block.blockNumber();
-    QList<QTextLayout::FormatRange> ranges;
     const scansion::LineScan *scan = m_scheme.lineScan(line);
     const scansion::LineVerdict *verdict = m_scheme.verdict(line);
     const QString text = block.text();
-    const auto mark = [&](const scansion::Word &word, int vowel, bool sure) {
+    // A line whose word is being typed keeps the scan of its text before the
+    // word: the letters before and after the word are where they were, shifted.
+    const QString scanned = scan ? scan->text : text;
+    int same = 0;
+    while (same < scanned.size() && same < text.size() && scanned[same] == text[same])
+        ++same;
+    int sameEnd = 0;
+    while (sameEnd < scanned.size() - same && sameEnd < text.size() - same
+           && scanned[scanned.size() - 1 - sameEnd] == text[text.size() - 1 - sameEnd])
+        ++sameEnd;
+    const auto shown = [&](int at) {
+        if (at < same)
+            return at;
+        if (at >= scanned.size() - sameEnd)
+            return at + int(text.size() - scanned.size());
+        return -1;
+    };
+
+    enum Mark { Certain = 1, Guessed = 2, Off = 4 };
+    std::vector<std::pair<int, int>> marks; // a vowel's place in the line's text, its marks
+    const auto mark = [&](const scansion::Word &word, int vowel, int kind) {
         if (vowel < 0 || vowel >= word.syllables())
             return;
-        const int at = word.vowelPositions[size_t(vowel)];
+        const int at = shown(word.vowelPositions[size_t(vowel)]);
         if (at < 0 || at >= text.size())
             return;
-        int length = 1;
-        while (at + length < text.size() && text[at + length].isMark())
-            ++length;
-        ranges.append({at, length, sure ? m_certain : m_guessed});
+        for (auto &[place, kinds] : marks) {
+            if (place == at) {
+                kinds |= kind;
+                return;
+            }
+        }
+        marks.emplace_back(at, kind);
     };
     if (scan && verdict && !verdict->words.empty()) {
         for (const scansion::ResolvedWord &resolved : verdict->words)
             if (resolved.word >= 0 && resolved.word < int(scan->words.words.size()))
-                mark(scan->words.words[size_t(resolved.word)], resolved.stress, certain(resolved.source));
+                mark(scan->words.words[size_t(resolved.word)], resolved.stress,
+                     certain(resolved.source) ? Certain : Guessed);
     } else if (scan && verdict) {
         // Without a decision in context, each word's most trusted candidate.
         for (const scansion::Word &word : scan->words.words) {
             if (word.candidates.empty() || word.functionWord)
                 continue;
             const scansion::StressCandidate &best = word.candidates.front();
-            mark(word, best.vowel, word.candidates.size() == 1 && certain(best.source));
+            mark(word, best.vowel, word.candidates.size() == 1 && certain(best.source) ? Certain : Guessed);
         }
+    }
+    if (scan && verdict && !verdict->off.empty()) {
+        // The syllables that break the metre, counted over the line's words.
+        int syllable = 0;
+        size_t next = 0;
+        for (const scansion::Word &word : scan->words.words) {
+            for (int v = 0; v < word.syllables() && next < verdict->off.size(); ++v, ++syllable) {
+                if (syllable == verdict->off[next]) {
+                    mark(word, v, Off);
+                    ++next;
+                }
+            }
+        }
+    }
+    std::sort(marks.begin(), marks.end());
+    QList<QTextLayout::FormatRange> ranges;
+    for (const auto &[at, kinds] : marks) {
+        int length = 1;
+        while (at + length < text.size() && text[at + length].isMark())
+            ++length;
+        QTextCharFormat format;
+        if (kinds & Certain)
+            format = m_certain;
+        else if (kinds & Guessed)
+            format = m_guessed;
+        if (kinds & Off) {
+            format.merge(m_off);
+            format.setProperty(PaneAccessible::attributesProperty,
+                               format.stringProperty(PaneAccessible::attributesProperty)
+                                   + m_off.stringProperty(PaneAccessible::attributesProperty));
+        }
+        ranges.append({at, length, format});
     }
     QTextLayout *layout = block.layout();
     if (layout->formats() != ranges) {
