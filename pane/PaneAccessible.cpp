@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "pane/PaneAccessible.h"
 
 #include "pane/Pane.h"
@@ -13,8 +15,6 @@
 namespace PaneAccessible {
 
 namespace {
-
-constexpr char reportsProperty[] = "reportsDisplayFormats";
 
 int characterCount(const Pane &pane)
 {
@@ -138,6 +138,18 @@ public:
         pane().setTextCursor(cursorAt(start));
         pane().ensureCursorVisible();
     }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int *start, int *end) const override
+    {
+        // A line is a line as shown, wrapped or not.
+        if (boundary != QAccessible::LineBoundary)
+            return QAccessibleTextInterface::textAtOffset(offset, boundary, start, end);
+        QTextCursor cursor = cursorAt(offset);
+        cursor.movePosition(QTextCursor::StartOfLine);
+        *start = cursor.position();
+        cursor.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+        *end = cursor.position();
+        return cursor.selectedText();
+    }
     QString attributes(int offset, int *start, int *end) const override
     {
         return attributesAt(pane(), offset, start, end);
@@ -168,22 +180,20 @@ private:
 
 QAccessibleInterface *factory(const QString &className, QObject *object)
 {
-    if (className != QLatin1String(Pane::staticMetaObject.className()) || !object
-        || !object->property(reportsProperty).toBool())
+    if (className != QLatin1String(Pane::staticMetaObject.className()) || !object)
         return nullptr;
     return new Interface(static_cast<Pane *>(object));
 }
 
 } // namespace
 
-void reportDisplayFormats(Pane &pane)
+void install()
 {
     static const bool installed = [] {
         QAccessible::installFactory(factory);
         return true;
     }();
     Q_UNUSED(installed);
-    pane.setProperty(reportsProperty, true);
 }
 
 QString attributesAt(const Pane &pane, int offset, int *start, int *end)

@@ -1,23 +1,25 @@
+// SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QTextFormat>
 
 class Pane;
 
-// A screen reader's view of a pane whose marks are display formats (the
-// stressed vowels, the breaks of the metre): Qt's own text interface reports
-// only the document's character formats, so such a pane gets an interface of
-// its own that reports what is drawn, the layout's formats merged over the
-// document's.
+// A screen reader's view of a pane: Qt's own text interface reports only the
+// document's character formats, while the marks of the scheme (the stressed
+// vowels, the breaks of the metre) are display formats; so every pane gets an
+// interface of its own that reports what is drawn, the layout's formats merged
+// over the document's.
 namespace PaneAccessible {
 
 // A display format may carry attributes of its own for a screen reader
 // ("stress:certain;"), reported as they stand beside the drawn ones.
 constexpr int attributesProperty = QTextFormat::UserProperty + 0x4c44;
 
-// Installs the interface factory once; from then on the pane reports its
-// display formats. Call before a screen reader first asks for the pane.
-void reportDisplayFormats(Pane &pane);
+// Installs the interface factory once, before the first pane is made: a
+// screen reader may ask for a pane while it is being built.
+void install();
 
 // The attributes a screen reader is given at a position of the pane's text,
 // and the run [start, end) they hold for, as QAccessibleTextInterface::attributes.

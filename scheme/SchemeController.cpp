@@ -4,6 +4,7 @@
 
 #include "pane/Pane.h"
 #include "pane/PaneAccessible.h"
+#include "pane/PaneFont.h"
 #include "scansion/ScanCache.h"
 #include "scheme/SchemePane.h"
 #include "scheme/SchemeReading.h"
@@ -67,7 +68,6 @@ SchemeController::SchemeController(Pane &text, std::shared_ptr<scansion::ScanCac
     m_certain.setProperty(PaneAccessible::attributesProperty, QStringLiteral("stress:certain;"));
     m_guessed.setProperty(PaneAccessible::attributesProperty, QStringLiteral("stress:guessed;"));
     m_off.setProperty(PaneAccessible::attributesProperty, QStringLiteral("metre:off;"));
-    PaneAccessible::reportDisplayFormats(text);
 
     connect(text.document(), &QTextDocument::contentsChange, this, &SchemeController::contentsChange);
     // Marks are laid on as lines come into view; the scheme pane follows every scroll.
@@ -79,6 +79,7 @@ SchemeController::SchemeController(Pane &text, std::shared_ptr<scansion::ScanCac
     });
     text.installEventFilter(this);
     text.viewport()->installEventFilter(this);
+    noteAccentFont();
     // A word being typed is judged once the caret leaves its end.
     connect(&text, &QPlainTextEdit::cursorPositionChanged, this, [this] {
         if (m_held < 0)
@@ -109,8 +110,13 @@ bool SchemeController::eventFilter(QObject *watched, QEvent *event)
     // The scheme is written in the text pane's font, zoomed with it.
     if (watched == &m_text && event->type() == QEvent::FontChange) {
         m_pane->setFont(m_text.font());
-        if (m_active)
+        noteAccentFont();
+        if (m_active) {
+            // The accents' letters are drawn to the new size.
+            ++m_generation;
+            markVisible();
             noteWidth();
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -462,6 +468,14 @@ void SchemeController::markBlock(const QTextBlock &block)
             format = m_certain;
         else if (kinds & Guessed)
             format = m_guessed;
+        // The pane's font may leave the accent to a font that cannot place it
+        // over its vowel: the vowel and its marks are drawn in one that can.
+        if (length > 1 && !m_accentFamilies.isEmpty()) {
+            format.setFontFamilies(m_accentFamilies);
+            // Its letters as wide as the pane's, so the words after it stay in their cells.
+            format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            format.setFontLetterSpacing(m_accentSpacing);
+        }
         if (kinds & Off) {
             format.merge(m_off);
             format.setProperty(PaneAccessible::attributesProperty,
@@ -512,6 +526,16 @@ void SchemeController::unmarkAll()
         layout->clearFormats();
         document.markContentsDirty(block.position(), block.length());
     }
+}
+
+void SchemeController::noteAccentFont()
+{
+    QFont pane = m_text.font();
+    pane.setBold(true);
+    const QFont composing = withAccents(pane);
+    m_accentFamilies = composing == pane ? QStringList() : composing.families();
+    const QChar letter(0x044f);
+    m_accentSpacing = QFontMetricsF(pane).horizontalAdvance(letter) - QFontMetricsF(composing).horizontalAdvance(letter);
 }
 
 void SchemeController::noteWidth()

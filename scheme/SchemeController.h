@@ -85,6 +85,7 @@ private:
     void markVisible();
     void unmarkAll();
     void noteWidth();
+    void noteAccentFont();
     // Whether an edit leaves the caret at the end of a word still being typed.
     bool typingAWord(const QTextBlock &block, int position, int added) const;
     // The held line is judged now (the word is done, the caret left it).
@@ -107,6 +108,8 @@ private:
     QTextCharFormat m_guessed;
     QTextCharFormat m_off; // a syllable that breaks the metre
     int m_held = -1;
+    QStringList m_accentFamilies; // where the pane's font cannot draw an accent over its vowel
+    qreal m_accentSpacing = 0;    // what makes their letters as wide as the pane's
     bool m_active = false;
     int m_generation = 0;  // blocks marked in this generation carry it as their state
     int m_blocks = 0;      // the document's blocks as the scheme last saw them
