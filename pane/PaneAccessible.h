@@ -14,7 +14,7 @@ class Pane;
 namespace PaneAccessible {
 
 // A display format may carry attributes of its own for a screen reader
-// ("stress:certain;"), reported as they stand beside the drawn ones.
+// ("invalid:grammar;"), reported as they stand beside the drawn ones.
 constexpr int attributesProperty = QTextFormat::UserProperty + 0x4c44;
 
 // Installs the interface factory once, before the first pane is made: a

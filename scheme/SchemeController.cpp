@@ -64,10 +64,9 @@ SchemeController::SchemeController(Pane &text, std::shared_ptr<scansion::ScanCac
     m_guessed.setFontUnderline(true);
     m_guessed.setUnderlineStyle(QTextCharFormat::DotLine);
     m_off.setBackground(SchemePane::offBackground());
-    // What a screen reader is told of a mark beside its drawing.
-    m_certain.setProperty(PaneAccessible::attributesProperty, QStringLiteral("stress:certain;"));
-    m_guessed.setProperty(PaneAccessible::attributesProperty, QStringLiteral("stress:guessed;"));
-    m_off.setProperty(PaneAccessible::attributesProperty, QStringLiteral("metre:off;"));
+    // A screen reader hears a stress by its weight and colour, a break as an
+    // error of the kind AT-SPI knows (names it does not know never reach it).
+    m_off.setProperty(PaneAccessible::attributesProperty, QStringLiteral("invalid:grammar;"));
 
     connect(text.document(), &QTextDocument::contentsChange, this, &SchemeController::contentsChange);
     // Marks are laid on as lines come into view; the scheme pane follows every scroll.
@@ -476,12 +475,8 @@ void SchemeController::markBlock(const QTextBlock &block)
             format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
             format.setFontLetterSpacing(m_accentSpacing);
         }
-        if (kinds & Off) {
+        if (kinds & Off)
             format.merge(m_off);
-            format.setProperty(PaneAccessible::attributesProperty,
-                               format.stringProperty(PaneAccessible::attributesProperty)
-                                   + m_off.stringProperty(PaneAccessible::attributesProperty));
-        }
         ranges.append({at, length, format});
     }
     QTextLayout *layout = block.layout();

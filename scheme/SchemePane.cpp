@@ -90,7 +90,7 @@ public:
         const bool off = verdict && std::find(verdict->off.begin(), verdict->off.end(), column) != verdict->off.end();
         if (!off)
             return {};
-        return QStringLiteral("background-color:rgb(%1,%2,%3);metre:off;")
+        return QStringLiteral("background-color:rgb(%1,%2,%3);invalid:grammar;")
             .arg(SchemePane::offBackground().red())
             .arg(SchemePane::offBackground().green())
             .arg(SchemePane::offBackground().blue());

@@ -1098,23 +1098,25 @@ void TestScheme::stressAsTextAttributes()
         runHolds = runHolds && start <= offset && offset < end;
         return attributes;
     };
+    // A stress is bold and red (certain) or blue (guessed), as drawn.
     const QString stressed = at(int(line.indexOf(u"ядя")));
-    QVERIFY2(stressed.contains(QStringLiteral("stress:certain;")), qPrintable(stressed));
-    QVERIFY(stressed.contains(QStringLiteral("color:rgb(176,0,0);")));
+    QVERIFY2(stressed.contains(QStringLiteral(";color:rgb(176,0,0);")), qPrintable(stressed));
     QVERIFY(stressed.contains(QStringLiteral("font-weight:bold;")));
+    QVERIFY(!stressed.contains(QStringLiteral("invalid:")));
     const QString unstressed = at(int(line.indexOf(u"ядя")) + 2);
-    QVERIFY2(!unstressed.contains(QStringLiteral("stress:")), qPrintable(unstressed));
-    QVERIFY(unstressed.contains(QStringLiteral("font-weight:normal;")));
+    QVERIFY2(unstressed.contains(QStringLiteral("font-weight:normal;")), qPrintable(unstressed));
+    QVERIFY(!unstressed.contains(QStringLiteral("color:rgb(176,0,0)")));
+    // A break is an error of grammar on its own background.
     const QString off = at(int(line.indexOf(acute)) - 1);
-    QVERIFY2(off.contains(QStringLiteral("metre:off;")), qPrintable(off));
+    QVERIFY2(off.contains(QStringLiteral("invalid:grammar;")), qPrintable(off));
     QVERIFY(off.contains(QStringLiteral("background-color:rgb(255,208,128);")));
     QVERIFY(runHolds);
     // The scheme pane tells the same syllable.
     QAccessibleTextInterface *rows = QAccessible::queryAccessibleInterface(m_form->Scheme1->pane())->textInterface();
     int start = 0;
     int end = 0;
-    QVERIFY(rows->attributes(8, &start, &end).contains(QStringLiteral("metre:off;")));
-    QVERIFY(!rows->attributes(7, &start, &end).contains(QStringLiteral("metre:off;")));
+    QVERIFY(rows->attributes(8, &start, &end).contains(QStringLiteral("invalid:grammar;")));
+    QVERIFY(!rows->attributes(7, &start, &end).contains(QStringLiteral("invalid:")));
 }
 
 void TestScheme::wordBeingTypedIsNotJudged()
