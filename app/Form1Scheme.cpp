@@ -218,9 +218,6 @@ void TForm1::announceVerdict()
             return;
         announced = verdict;
         text->setAccessibleDescription(verdict);
-        // Qt 6.4 tells no screen reader of a new description by itself.
-        QAccessibleEvent event(text, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&event);
     };
     announce(Scheme1, RichEdit1, m_announced[0]);
     announce(Scheme2, RichEdit3, m_announced[1]);

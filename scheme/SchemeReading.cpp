@@ -90,11 +90,12 @@ QStringList caretLines(const scansion::LiveScheme &scheme, int line)
     }
     QStringList off;
     int offCount = 0;
-    for (int l = stanza.first; l < stanza.first + stanza.count; ++l) {
-        if (!isOff(scheme, l))
+    // The stanza's own verdicts, in its line order, however long it is.
+    for (size_t k = 0; k < scan.lines.size(); ++k) {
+        if (scan.lines[k].fits)
             continue;
         if (++offCount <= 5)
-            off << QString::number(l + 1);
+            off << QString::number(stanza.first + int(k) + 1);
     }
     if (offCount > off.size())
         off << QStringLiteral("…");

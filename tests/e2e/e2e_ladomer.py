@@ -466,14 +466,17 @@ class Session:
             desktop.screenshot(TITLE, self.program.pid, self.args.scheme_screenshot)
 
         # A line typed at the end: the verdict changes, and a screen reader is told once typing pauses.
+        time.sleep(1.5)  # what the moves above had to tell is told by now
         told = []
         listener = Atspi.EventListener.new(
-            lambda event: told.append(event) if event.source.get_name() == "Текст" else None)
+            lambda event: told.append(time.monotonic())
+            if event.source.get_name() == "Текст" else None)
         listener.register("object:property-change:accessible-description")
         try:
             desktop.click_on(text)
             desktop.keys("ctrl+End")
             before = verdict()
+            typing = time.monotonic()
             if lines[-1]:
                 desktop.keys("Return")
             desktop.run("xdotool", "type", "--delay", "150", "Ура")
@@ -489,7 +492,8 @@ class Session:
             time.sleep(2.0)
             heard()
             if while_typing or len(told) != 1 or verdict() == before:
-                raise StepFailed(f"told {while_typing} times while typing, {len(told)} in all; "
+                when = [round(t - typing, 2) for t in told]
+                raise StepFailed(f"told {while_typing} times while typing, {len(told)} in all, at {when} s; "
                                  f"verdict {before!r} → {verdict()!r}")
             print(f"     told once: {text.get_description()!r}")
         finally:
