@@ -150,7 +150,9 @@ void TForm1::showVerdict()
                 lines << prefix + QStringLiteral("Размер определяется: %1 %").arg(scheme->progress());
             return;
         }
-        const QString verdict = scheme->verdict();
+        // Where stanzas differ, the verdict names the scheme of the caret's.
+        const Pane *text = scheme == Scheme2 ? RichEdit3 : RichEdit1;
+        const QString verdict = scheme->verdict(text->textCursor().blockNumber());
         if (!verdict.isEmpty())
             lines << prefix + verdict;
     };
@@ -213,7 +215,7 @@ void TForm1::announceVerdict()
     const auto announce = [this](SchemeController *scheme, Pane *text, QString &announced) {
         if (!scheme->isActive() || scheme->isScanning())
             return;
-        const QString verdict = scheme->verdict();
+        const QString verdict = scheme->verdict(text->textCursor().blockNumber());
         if (verdict == announced)
             return;
         announced = verdict;

@@ -13,6 +13,9 @@ namespace scansion {
 namespace {
 
 constexpr double never = 10.0; // no rhyme at any tolerance
+constexpr double truncation = 0.25; // an open end against the same end closed by consonants
+constexpr double finalConsonant = 0.25; // the consonant after the last unstressed vowel
+constexpr double clusterConsonant = 0.5; // a consonant more in a masculine end's cluster
 
 bool isVowel(QChar c)
 {
@@ -98,6 +101,7 @@ QString spokenTail(QString tail)
         {QStringLiteral("дц"), QStringLiteral("ц")},    {QStringLiteral("тц"), QStringLiteral("ц")},
         {QStringLiteral("вств"), QStringLiteral("ств")}, {QStringLiteral("стл"), QStringLiteral("сл")},
         {QStringLiteral("сч"), QStringLiteral("щ")},    {QStringLiteral("зч"), QStringLiteral("щ")},
+        {QStringLiteral("тч"), QStringLiteral("ч")},    {QStringLiteral("дч"), QStringLiteral("ч")},
         {QStringLiteral("жч"), QStringLiteral("щ")}};
     // Every line's rhyme passes here: most tails hold none of the clusters.
     for (const auto &[written, spoken] : rules) {
@@ -152,7 +156,9 @@ RhymeKey rhymeKey(QStringView word, int vowel, QStringView after)
         if (isVowel(c)) {
             // я, е, ё, ю start with the glide after a vowel, a sign or at the
             // word's start; и after a vowel or a sign (твои́, соловьи́).
-            if ((isIotated(c) && startOfGlide) || (c == u'и' && startOfGlide && !previous.isNull())) {
+            // о after ь starts with the glide too (бульо́н, Гильо́).
+            if ((isIotated(c) && startOfGlide) || (c == u'и' && startOfGlide && !previous.isNull())
+                || (c == u'о' && previous == u'ь')) {
                 sounds += u'й';
             } else if ((isIotated(c) || c == u'и') && !sounds.isEmpty() && softens(previous)) {
                 sounds.back() = sounds.back().toUpper();
@@ -172,10 +178,6 @@ RhymeKey rhymeKey(QStringView word, int vowel, QStringView after)
         }
         previous = c;
     }
-    // A doubled consonant sounds as one: тонна, масса.
-    for (int i = int(sounds.size()) - 1; i > stressedSound + 1; --i)
-        if (sounds[i] == sounds[i - 1] && !isReduced(sounds[i]))
-            sounds.remove(i, 1);
     // Voiced consonants lose their voice at the end and before a voiceless one.
     for (int i = int(sounds.size()) - 1; i > stressedSound; --i) {
         if (isReduced(sounds[i]))
@@ -183,6 +185,14 @@ RhymeKey rhymeKey(QStringView word, int vowel, QStringView after)
         if (i == sounds.size() - 1 || isVoicelessObstruent(sounds[i + 1]))
             sounds[i] = devoiced(sounds[i]);
     }
+    // с, з and н soften before a soft т, д, н, с or з: есть is said [jes't'].
+    for (int i = int(sounds.size()) - 1; i > stressedSound + 1; --i)
+        if (QStringView(u"ТДНСЗ").contains(sounds[i]) && QStringView(u"сзн").contains(sounds[i - 1]))
+            sounds[i - 1] = sounds[i - 1].toUpper();
+    // A doubled consonant sounds as one: тонна, масса, французский.
+    for (int i = int(sounds.size()) - 1; i > stressedSound + 1; --i)
+        if (sounds[i].toLower() == sounds[i - 1].toLower() && !isReduced(sounds[i]))
+            sounds.remove(i - 1, 1);
     if (stressedSound < 0)
         return key;
     key.support = stressedSound > 0 ? sounds[stressedSound - 1] : QChar();
@@ -206,6 +216,9 @@ double substitution(QChar a, QChar b)
         return 0.25;
     if (a.toLower() == b.toLower() || devoiced(a).toLower() == devoiced(b).toLower())
         return 0.25;
+    // ч is said as ш in скучный, конечно: the two come close.
+    if ((a == u'ч' && b == u'ш') || (a == u'ш' && b == u'ч'))
+        return 0.25;
     return 0.75;
 }
 
@@ -219,10 +232,28 @@ double supportDistance(QChar a, QChar b)
         return 1.0;
     if (a.toLower() == b.toLower() || devoiced(a) == devoiced(b))
         return 0.25;
+    // The two soft hushing sounds (стуча́ / борща́).
+    if ((a == u'ч' && b == u'щ') || (a == u'щ' && b == u'ч'))
+        return 0.25;
     const auto soft = [](QChar c) { return c.isUpper() || c == u'ч' || c == u'щ'; };
     if ((a == u'й' && soft(b)) || (soft(a) && b == u'й'))
         return 0.5;
     return 1.0;
+}
+
+// The one consonant closing a masculine end, against another of its kind:
+// сон / стариком, дух / круг.
+double masculineConsonant(QChar a, QChar b)
+{
+    const auto kind = [](QChar c) {
+        const QChar l = devoiced(c).toLower();
+        if (l == u'м' || l == u'н')
+            return 1;
+        if (l == u'к' || l == u'х')
+            return 2;
+        return 0;
+    };
+    return kind(a) != 0 && kind(a) == kind(b) ? 0.5 : never;
 }
 
 double gap(QChar c, bool atEnd)
@@ -255,10 +286,18 @@ double rhymeDistance(const RhymeKey &a, const RhymeKey &b)
     }
     const QStringView ta = QStringView(a.sound).mid(1);
     const QStringView tb = QStringView(b.sound).mid(1);
-    // An open stressed end never answers a closed one (дно́ / до́м), but
-    // for a final й (стихи́ / стихи́й).
-    if (ta.isEmpty() != tb.isEmpty())
-        return (ta.isEmpty() ? tb : ta) == u"й" ? distance + 0.25 : never;
+    // An open stressed end answers a closed one for a final й (стихи́ /
+    // стихи́й), or where the same sound stands before the vowel and only
+    // consonants follow it: a truncated rhyme (мечта́ / места́х, уже́ / фуже́р),
+    // never otherwise (дно́ / до́м).
+    if (ta.isEmpty() != tb.isEmpty()) {
+        const QStringView closed = ta.isEmpty() ? tb : ta;
+        if (closed == u"й")
+            return distance + 0.25;
+        const bool consonants = std::none_of(closed.begin(), closed.end(), isReduced);
+        const double support = supportDistance(a.support, b.support);
+        return consonants && support <= 0 ? distance + truncation + support : never;
+    }
     if (ta.isEmpty() && tb.isEmpty()) {
         // An open stressed end rhymes by the sound before it: рука́ / река́.
         distance += supportDistance(a.support, b.support);
@@ -283,14 +322,28 @@ double rhymeDistance(const RhymeKey &a, const RhymeKey &b)
         next = nextHeap.data();
     }
     row[0] = 0;
+    // A consonant closing an unstressed syllable at the end is heard least:
+    // it may be missing or another (за́пад / за́пах, то́нны / ваго́нном).
+    const auto closing = [](QStringView t, int at) { return at == t.size() && at >= 2 && isReduced(t[at - 2]); };
+    // A masculine end's consonants may gain or lose one (восто́рг / восто́к, вкус / курс).
+    const bool masculine = a.afterStress == 0;
+    const auto gapAt = [&](QStringView t, int at) {
+        if (closing(t, at) && !isReduced(t[at - 1]))
+            return finalConsonant;
+        return masculine ? std::min(gap(t[at - 1], at == t.size()), clusterConsonant) : gap(t[at - 1], at == t.size());
+    };
     for (int j = 1; j <= m; ++j)
-        row[size_t(j)] = row[size_t(j - 1)] + gap(tb[j - 1], j == m);
+        row[size_t(j)] = row[size_t(j - 1)] + gapAt(tb, j);
     for (int i = 1; i <= n; ++i) {
-        next[0] = row[0] + gap(ta[i - 1], i == n);
+        next[0] = row[0] + gapAt(ta, i);
         for (int j = 1; j <= m; ++j) {
-            next[size_t(j)] = std::min({row[size_t(j - 1)] + substitution(ta[i - 1], tb[j - 1]),
-                                        row[size_t(j)] + gap(ta[i - 1], i == n),
-                                        next[size_t(j - 1)] + gap(tb[j - 1], j == m)});
+            double change = substitution(ta[i - 1], tb[j - 1]);
+            if (change > 0 && change < never && closing(ta, i) && closing(tb, j))
+                change = std::min(change, finalConsonant);
+            else if (change > 0 && change < never && i == n && j == m && i == 1 && j == 1)
+                change = std::min(change, masculineConsonant(ta[0], tb[0]));
+            next[size_t(j)] = std::min({row[size_t(j - 1)] + change, row[size_t(j)] + gapAt(ta, i),
+                                        next[size_t(j - 1)] + gapAt(tb, j)});
         }
         std::swap(row, next);
     }
@@ -368,6 +421,12 @@ QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance, bool se
                 best = j;
                 bestDistance = d;
             }
+        }
+        // A line that rhymes with the one before it, which went on with an
+        // old pair, makes a couplet with it (Onegin's ABAB CC on one sound).
+        if (i > 0 && continued[size_t(i - 1)] && best != i - 1 && distance(i, i - 1) <= tolerance) {
+            best = i - 1;
+            bestDistance = distance(i, i - 1);
         }
         if (best >= 0 && continued[size_t(best)] && (i - best == 1 || i - best == 3)) {
             // ABAB then CC, or CCdd then EffE: the line did not go on with the

@@ -9,6 +9,8 @@
 #include <QList>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstdint>
 
 namespace scansion {
 
@@ -78,36 +80,104 @@ RhymeKey lineRhyme(const LineScan &line, const LineVerdict &verdict)
 
 namespace {
 
-// Another reading of a line's last stressed word.
+// How near a rhyme must be for a line's end to take a reading its word does not have.
+constexpr double unknownReadingTolerance = 0.25;
+
+// Another reading of a line's end, for its rhyme.
 struct FinalAlternative
 {
-    size_t word = 0; // index into the reading's words
+    size_t word = 0; // index into the reading's words: the word that carries the rhyme then
     int vowel = -1;
     RhymeKey key;
+    bool known = true;      // a reading the word has; another is taken only for a near rhyme
+    size_t leaning = SIZE_MAX; // a final monosyllable that then leans on the word unstressed (где́ вы)
+    bool exact = false;        // a stress moved onto a monosyllable: only for an exact rhyme
 };
 
-// Other readings of a line's last stressed word that its rhyme may choose
-// among. The last stress of a classical line never breaks the metre in verse:
-// where the dictionary's reading does, the word may be a homograph it keeps one
-// reading of (сло́ва / слова́), and the nearest strong place is the other.
-// Elsewhere the word's other candidates, or any vowel of a guessed word.
+QString wordsAfter(const LineWords &words, size_t word)
+{
+    QString after;
+    for (size_t k = word + 1; k < words.words.size(); ++k)
+        after += words.words[k].key;
+    return after;
+}
+
+bool markedByPoet(const Word &word)
+{
+    return !word.candidates.empty()
+           && (word.candidates.front().source == StressSource::Poet || word.candidates.front().source == StressSource::Yo);
+}
+
+// Other readings of a line's end that its rhyme may choose among. The last
+// stress of a classical line never breaks the metre in verse: where the
+// dictionary's reading does, the word may be a homograph it keeps one reading
+// of (сло́ва / слова́), and the nearest strong place is the other. Elsewhere the
+// word's other candidates, or any vowel of a guessed word. A final
+// monosyllable may lean on the stressed word before it (колбасы́ я, где́ вы), or
+// an unstressed one take the stress (пеня́ть на то́).
 std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const LineReading &reading, Metre metre)
 {
     std::vector<FinalAlternative> alternatives;
     if (reading.lastStress < 0)
         return alternatives;
+    // The last two words with a vowel, when they are unstressed monosyllables
+    // (на то́, то́ же): taken only for an exact rhyme.
+    int seen = 0;
+    for (size_t i = reading.words.size(); i-- > 0 && seen < 2;) {
+        const ResolvedWord &r = reading.words[i];
+        const Word &word = words.words[size_t(r.word)];
+        if (word.syllables() == 0)
+            continue;
+        ++seen;
+        if (word.syllables() != 1 || r.stress >= 0 || word.firstSyllable < reading.lastStress || word.hyphenated)
+            break;
+        // A word that starts with its vowel takes the sound before it from
+        // the word before (че́м у́ / чему́, то и́ / твои́).
+        RhymeKey key = rhymeKey(word.key, 0, wordsAfter(words, size_t(r.word)));
+        if (r.word > 0 && !word.key.isEmpty() && QStringView(u"аеёиоуыэюя").contains(word.key.front())) {
+            const Word &before = words.words[size_t(r.word) - 1];
+            key = rhymeKey(before.key + word.key, before.syllables(), wordsAfter(words, size_t(r.word)));
+        }
+        alternatives.push_back({i, 0, key, false, SIZE_MAX, true});
+    }
     for (size_t i = 0; i < reading.words.size(); ++i) {
         const ResolvedWord &r = reading.words[i];
         const Word &word = words.words[size_t(r.word)];
         if (r.stress < 0 || word.firstSyllable + r.stress != reading.lastStress)
             continue;
-        if (word.syllables() < 2 || word.candidates.empty() || word.candidates.front().source == StressSource::Poet
-            || word.candidates.front().source == StressSource::Yo)
+        if (word.syllables() == 1) {
+            // The stressed word before a final monosyllable carries the rhyme.
+            if (markedByPoet(word))
+                return alternatives;
+            for (size_t k = i; k-- > 0;) {
+                const ResolvedWord &before = reading.words[k];
+                const Word &previous = words.words[size_t(before.word)];
+                if (previous.syllables() == 0)
+                    continue;
+                if (before.stress >= 0)
+                    alternatives.push_back({k, before.stress,
+                                            rhymeKey(previous.key, before.stress, wordsAfter(words, size_t(before.word))),
+                                            true, i});
+                else if (previous.syllables() == 1 && !previous.hyphenated)
+                    // An unstressed monosyllable before it takes the stress (в ва́нну со́ льдом).
+                    alternatives.push_back({k, 0, rhymeKey(previous.key, 0, wordsAfter(words, size_t(before.word))),
+                                            false, i, true});
+                break;
+            }
             return alternatives;
+        }
+        if (word.candidates.empty() || markedByPoet(word))
+            return alternatives;
+        const auto isCandidate = [&word](int vowel) {
+            return std::any_of(word.candidates.begin(), word.candidates.end(),
+                               [vowel](const StressCandidate &c) { return c.vowel == vowel; });
+        };
+        const bool guessed = std::all_of(word.candidates.begin(), word.candidates.end(),
+                                         [](const StressCandidate &c) { return c.source == StressSource::Rule; });
         std::vector<int> vowels;
         if (isClassical(metre)) {
             // The word's other readings on strong places (о́блака / облака́), and
-            // the nearest strong place where the metre breaks.
+            // the nearest strong place.
             for (const StressCandidate &c : word.candidates)
                 if (c.vowel != r.stress && isStrong(metre, word.firstSyllable + c.vowel)
                     && std::find(vowels.begin(), vowels.end(), c.vowel) == vowels.end())
@@ -119,22 +189,18 @@ std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const Li
                         vowels.push_back(vowel);
         } else {
             // A guessed word, or a last stress that breaks dolnik or taktovik
-            // (в чужо́м кра́ю): any vowel may be the rhyme's.
-            const bool guessed = std::all_of(word.candidates.begin(), word.candidates.end(),
-                                             [](const StressCandidate &c) { return c.source == StressSource::Rule; })
-                                 || std::find(reading.off.begin(), reading.off.end(), reading.lastStress) != reading.off.end();
-            for (int vowel = 0; vowel < word.syllables(); ++vowel) {
-                const bool known = std::any_of(word.candidates.begin(), word.candidates.end(),
-                                               [vowel](const StressCandidate &c) { return c.vowel == vowel; });
-                if (vowel != r.stress && (guessed || known))
+            // (в чужо́м кра́ю), may take its rhyme on any vowel; a known word
+            // otherwise on its own readings.
+            const bool broken = std::find(reading.off.begin(), reading.off.end(), reading.lastStress) != reading.off.end();
+            // A reading the word lacks stays next to the one it has: a stress
+            // two vowels off (безбре́жная, безбрежная́) is no reading at all.
+            for (int vowel = 0; vowel < word.syllables(); ++vowel)
+                if (vowel != r.stress && (isCandidate(vowel) || ((guessed || broken) && std::abs(vowel - r.stress) == 1)))
                     vowels.push_back(vowel);
-            }
         }
-        QString after;
-        for (size_t k = size_t(r.word) + 1; k < words.words.size(); ++k)
-            after += words.words[k].key;
+        const QString after = wordsAfter(words, size_t(r.word));
         for (const int vowel : vowels)
-            alternatives.push_back({i, vowel, rhymeKey(word.key, vowel, after)});
+            alternatives.push_back({i, vowel, rhymeKey(word.key, vowel, after), guessed || isCandidate(vowel), SIZE_MAX});
         return alternatives;
     }
     return alternatives;
@@ -144,17 +210,34 @@ void takeAlternative(LineReading &reading, const LineWords &words, const FinalAl
 {
     ResolvedWord &r = reading.words[alternative.word];
     const int first = words.words[size_t(r.word)].firstSyllable;
-    const int old = first + r.stress;
     const int now = first + alternative.vowel;
+    if (alternative.leaning != SIZE_MAX && reading.words[alternative.leaning].stress >= 0) {
+        // The final monosyllable gives up its stress to the word before it.
+        ResolvedWord &leaning = reading.words[alternative.leaning];
+        const int old = words.words[size_t(leaning.word)].firstSyllable + leaning.stress;
+        leaning.stress = -1;
+        leaning.source = StressSource::Metre;
+        reading.off.erase(std::remove(reading.off.begin(), reading.off.end(), old), reading.off.end());
+        reading.stress.erase(std::remove(reading.stress.begin(), reading.stress.end(), old), reading.stress.end());
+        reading.pattern[old] = QLatin1Char('-');
+    }
+    if (r.stress < 0) {
+        // An unstressed monosyllable takes the stress.
+        reading.stress.push_back(now);
+        reading.pattern[now] = QLatin1Char('/');
+        r.source = StressSource::Metre;
+    } else if (r.stress != alternative.vowel) {
+        const int old = first + r.stress;
+        reading.off.erase(std::remove(reading.off.begin(), reading.off.end(), old), reading.off.end());
+        std::replace(reading.stress.begin(), reading.stress.end(), old, now);
+        reading.pattern[old] = QLatin1Char('-');
+        reading.pattern[now] = QLatin1Char('/');
+        r.source = StressSource::Metre;
+    }
     r.stress = alternative.vowel;
-    r.source = StressSource::Metre;
-    reading.off.erase(std::remove(reading.off.begin(), reading.off.end(), old), reading.off.end());
-    std::replace(reading.stress.begin(), reading.stress.end(), old, now);
     std::sort(reading.stress.begin(), reading.stress.end());
-    reading.pattern[old] = QLatin1Char('-');
-    reading.pattern[now] = QLatin1Char('/');
     reading.lastStress = reading.stress.back();
-    if (isStrong(metre, now))
+    if (isStrong(metre, reading.lastStress))
         reading.feet = classicalFeet(metre, reading.lastStress);
 }
 
@@ -207,28 +290,90 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
             continue;
         const size_t from = i >= size_t(rhymeReach) ? i - size_t(rhymeReach) : 0;
         const size_t to = std::min(n, i + size_t(rhymeReach) + 1);
-        bool rhymed = false;
-        for (size_t j = from; j < to && !rhymed; ++j)
-            rhymed = j != i && rhymes(keys[i], keys[j]);
+        // A last stress that breaks the metre gives way to a reading that
+        // rhymes as well or better; one that keeps it, only where the line
+        // rhymes with none.
+        const bool broken = std::find(readings[i].off.begin(), readings[i].off.end(), readings[i].lastStress)
+                            != readings[i].off.end();
+        double current = 2 * defaultRhymeTolerance() + 1;
+        for (size_t j = from; j < to && (broken || current > defaultRhymeTolerance()); ++j)
+            if (j != i)
+                current = std::min(current, rhymeDistance(keys[i], keys[j]));
+        if (!broken && current <= defaultRhymeTolerance())
+            continue;
+        // A reading the word does not have is taken only for a near rhyme.
+        const auto limit = [](const FinalAlternative &a) {
+            return a.exact ? 0.0 : a.known ? defaultRhymeTolerance() : unknownReadingTolerance;
+        };
         const FinalAlternative *taken = nullptr;
-        for (size_t j = from; j < to && !rhymed && !taken; ++j) {
+        double best = 0;
+        for (size_t j = from; j < to; ++j) {
             if (j == i)
                 continue;
             for (const FinalAlternative &mine : alternatives[i]) {
-                bool match = rhymes(mine.key, keys[j]);
-                for (const FinalAlternative &theirs : alternatives[j])
-                    match = match || rhymes(mine.key, theirs.key);
-                if (match) {
+                double d = rhymeDistance(mine.key, keys[j]);
+                for (const FinalAlternative &theirs : alternatives[j]) {
+                    const double moved = rhymeDistance(mine.key, theirs.key);
+                    if (moved <= limit(theirs))
+                        d = std::min(d, moved);
+                }
+                if (d <= limit(mine) && (!broken || d <= current) && (!taken || d < best)) {
                     taken = &mine;
-                    break;
+                    best = d;
                 }
             }
         }
         if (taken) {
             takeAlternative(readings[i], lines[i]->words, *taken, stanza.metre);
             keys[i] = taken->key;
+            alternatives[i].clear(); // read once: the line's other readings were of the old one
         }
     }
+
+    stanza.rhymeScheme = rhymeScheme(keys, defaultRhymeTolerance(), severalThreads);
+    // A line left without a rhyme beside a chain of three or more on one
+    // sound: where a line of the chain read otherwise rhymes with it, that is
+    // the reading (непоро́чны … умны́, полны́, точны́ → то́чны).
+    bool changed = false;
+    for (size_t j = 0; j < n; ++j) {
+        if (stanza.rhymeScheme[qsizetype(j)] != QLatin1Char('-') || !keys[j].isValid())
+            continue;
+        const size_t from = j >= size_t(rhymeReach) ? j - size_t(rhymeReach) : 0;
+        const size_t to = std::min(n, j + size_t(rhymeReach) + 1);
+        for (size_t i = from; i < to; ++i) {
+            const QChar letter = stanza.rhymeScheme[qsizetype(i)].toUpper();
+            if (i == j || letter == QLatin1Char('-') || alternatives[i].empty())
+                continue;
+            int chain = 0;
+            for (size_t k = from; k < to; ++k)
+                chain += stanza.rhymeScheme[qsizetype(k)].toUpper() == letter ? 1 : 0;
+            if (chain < 3)
+                continue;
+            const FinalAlternative *taken = nullptr;
+            // A stress the metre refuses may go wherever the rhyme is then.
+            const bool broken = std::find(readings[i].off.begin(), readings[i].off.end(), readings[i].lastStress)
+                                != readings[i].off.end();
+            for (const FinalAlternative &mine : alternatives[i]) {
+                const double limit = mine.exact ? 0.0
+                                     : mine.known || broken ? defaultRhymeTolerance()
+                                                            : unknownReadingTolerance;
+                if (rhymeDistance(mine.key, keys[j]) <= limit) {
+                    taken = &mine;
+                    break;
+                }
+            }
+            if (taken) {
+                takeAlternative(readings[i], lines[i]->words, *taken, stanza.metre);
+                keys[i] = taken->key;
+                alternatives[i].clear();
+                stanza.rhymeScheme[qsizetype(i)] = QLatin1Char('?'); // taken out of its chain
+                changed = true;
+                break;
+            }
+        }
+    }
+    if (changed)
+        stanza.rhymeScheme = rhymeScheme(keys, defaultRhymeTolerance(), severalThreads);
 
     std::vector<std::pair<int, int>> feet;
     int index = firstLine;
@@ -254,7 +399,6 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
         stanza.feet = count.feet;
         stanza.variableFeet = count.variable;
     }
-    stanza.rhymeScheme = rhymeScheme(keys, defaultRhymeTolerance(), severalThreads);
     for (size_t i = 0; i < stanza.lines.size(); ++i)
         stanza.lines[i].rhyme = stanza.rhymeScheme[qsizetype(i)];
     return stanza;

@@ -158,6 +158,7 @@ void ReportWriter::writeStanza()
         lines.push_back(&line);
     const StanzaScan stanza = scanStanza(lines, m_line);
     m_verdict.add(stanza);
+    m_words.add(stanza, stanza.firstLine);
     if (m_format == ReportFormat::Json) {
         if (m_stanzas > 0)
             m_buffer += ',';
@@ -165,8 +166,13 @@ void ReportWriter::writeStanza()
         m_buffer += QByteArray(",\"metre\":\"") + metreName(stanza.metre) + '"';
         m_buffer += ",\"feet\":" + QByteArray::number(stanza.feet);
         m_buffer += QByteArray(",\"variable_feet\":") + boolean(stanza.variableFeet);
+        m_buffer += ",\"metre_name\":";
+        appendJsonString(m_buffer, stanzaMetreWords(stanza));
         m_buffer += ",\"rhyme_scheme\":";
         appendJsonString(m_buffer, stanza.rhymeScheme);
+        m_buffer += QByteArray(",\"rhyme_form\":\"") + rhymeFormName(stanza.rhymeScheme) + '"';
+        m_buffer += ",\"rhyme_name\":";
+        appendJsonString(m_buffer, rhymeWords(stanza.rhymeScheme));
         m_buffer += ",\"lines\":[";
         for (size_t i = 0; i < stanza.lines.size(); ++i) {
             if (i > 0)
@@ -208,7 +214,36 @@ void ReportWriter::finish()
     if (m_format == ReportFormat::Json) {
         m_buffer += QByteArray("],\"metre\":\"") + metreName(m_verdict.metre()) + '"';
         m_buffer += ",\"feet\":" + QByteArray::number(m_verdict.feet());
-        m_buffer += QByteArray(",\"variable_feet\":") + boolean(m_verdict.variableFeet()) + "}\n";
+        m_buffer += QByteArray(",\"variable_feet\":") + boolean(m_verdict.variableFeet());
+        m_buffer += ",\"metre_name\":";
+        appendJsonString(m_buffer, m_stanzas > 0 ? m_words.metreSentence() : QString());
+        m_buffer += ",\"parts\":[";
+        for (size_t i = 0; i < m_words.parts().size(); ++i) {
+            const MetrePart &part = m_words.parts()[i];
+            if (i > 0)
+                m_buffer += ',';
+            m_buffer += "{\"first_line\":" + QByteArray::number(part.firstLine);
+            m_buffer += ",\"last_line\":" + QByteArray::number(part.lastLine);
+            m_buffer += QByteArray(",\"metre\":\"") + metreName(part.metre) + '"';
+            m_buffer += ",\"feet\":";
+            std::vector<int> feet = part.shape.pattern;
+            if (part.shape.kind == FeetShape::Kind::Free)
+                feet = {part.shape.low, part.shape.high};
+            appendIndexes(m_buffer, feet);
+            m_buffer += QByteArray(",\"variable_feet\":") + boolean(part.shape.kind == FeetShape::Kind::Free);
+            m_buffer += ",\"name\":";
+            appendJsonString(m_buffer, part.words);
+            m_buffer += '}';
+        }
+        m_buffer += "],\"rhyme_scheme\":";
+        const QString scheme = m_words.commonScheme();
+        if (scheme.isEmpty())
+            m_buffer += "null";
+        else
+            appendJsonString(m_buffer, scheme);
+        m_buffer += ",\"verdict\":";
+        appendJsonString(m_buffer, m_words.line());
+        m_buffer += "}\n";
     }
     if (!m_buffer.isEmpty())
         m_sink(m_buffer);

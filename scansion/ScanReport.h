@@ -3,6 +3,7 @@
 #pragma once
 
 #include "scansion/Scan.h"
+#include "scansion/Verdict.h"
 
 #include <QByteArray>
 #include <QString>
@@ -45,6 +46,7 @@ private:
     QByteArray m_buffer;
     std::vector<LineScan> m_stanza;
     TextVerdict m_verdict;
+    VerdictWriter m_words; // the verdict in words, as the window gives it
     int m_line = 0;
     int m_stanzas = 0;
 };

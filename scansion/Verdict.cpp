@@ -6,12 +6,15 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <map>
+
 namespace scansion {
 
 namespace {
 
-// Stanzas listed in the rhyme scheme and off lines listed by number, at most.
-constexpr int shownStanzas = 12;
+// Parts of another metre and off lines listed by number, at most.
+constexpr int shownParts = 6;
 constexpr int shownOffLines = 5;
 
 QString metreNoun(Metre metre)
@@ -52,47 +55,376 @@ QString capitalised(QString text)
 
 } // namespace
 
-QString metreWords(Metre metre, int feet, bool variableFeet)
+FeetShape feetShape(const std::vector<int> &feet)
+{
+    std::vector<int> f;
+    for (const int n : feet)
+        if (n > 0)
+            f.push_back(n);
+    FeetShape shape;
+    const int n = int(f.size());
+    if (n == 0)
+        return shape;
+    const auto [low, high] = std::minmax_element(f.begin(), f.end());
+    if (*low == *high) {
+        shape.kind = FeetShape::Kind::Fixed;
+        shape.pattern = {*low};
+        return shape;
+    }
+    // A period repeated through the stanza (4-3-4-3), a stray line allowed in ten.
+    for (int p = 2; p <= std::min(4, n / 2); ++p) {
+        const std::vector<int> period(f.begin(), f.begin() + p);
+        if (std::all_of(period.begin(), period.end(), [&](int x) { return x == period[0]; }))
+            continue;
+        int mismatches = 0;
+        for (int i = p; i < n; ++i)
+            mismatches += f[size_t(i)] != period[size_t(i % p)] ? 1 : 0;
+        if (10 * mismatches <= n) {
+            shape.kind = FeetShape::Kind::Alternating;
+            shape.pattern = period;
+            return shape;
+        }
+    }
+    // A short stanza whose last line alone is shorter or longer (4-4-4-3).
+    if (n >= 4 && n <= 6 && std::all_of(f.begin(), f.end() - 1, [&](int x) { return x == f[0]; })) {
+        shape.kind = FeetShape::Kind::Alternating;
+        shape.pattern = f;
+        return shape;
+    }
+    std::map<int, int> counts;
+    for (const int x : f)
+        ++counts[x];
+    const auto common = std::max_element(counts.begin(), counts.end(),
+                                         [](const auto &a, const auto &b) { return a.second < b.second; });
+    // Three lines in four of one length: that length, the others off it.
+    if (4 * common->second >= 3 * n) {
+        shape.kind = FeetShape::Kind::Fixed;
+        shape.pattern = {common->first};
+        return shape;
+    }
+    shape.kind = FeetShape::Kind::Free;
+    shape.low = *low;
+    shape.high = *high;
+    return shape;
+}
+
+namespace {
+
+QString metreWords(Metre metre, const FeetShape &shape, bool comma)
 {
     if (metre == Metre::None)
         return QStringLiteral("размер не определён");
     const QString noun = metreNoun(metre);
-    if (!isClassical(metre))
-        return noun;
-    if (variableFeet)
-        return QStringLiteral("вольный ") + noun;
-    if (feet <= 0)
-        return noun;
-    return noun + QStringLiteral(", %1-стопный").arg(feet);
+    const QString unit = isClassical(metre) ? QStringLiteral("стопный") : QStringLiteral("иктный");
+    const QString separator = comma ? QStringLiteral(", ") : QStringLiteral(" ");
+    switch (shape.kind) {
+    case FeetShape::Kind::None: return noun;
+    case FeetShape::Kind::Fixed: return noun + separator + QStringLiteral("%1-").arg(shape.pattern.front()) + unit;
+    case FeetShape::Kind::Alternating: {
+        QStringList numbers;
+        for (const int n : shape.pattern)
+            numbers << QString::number(n);
+        return noun + separator + numbers.join(QLatin1Char('-')) + QLatin1Char('-') + unit;
+    }
+    case FeetShape::Kind::Free:
+        // Dolnik and taktovik are free by nature: only their range is told.
+        return noun + (isClassical(metre) ? QStringLiteral(" вольный") : QString()) + separator
+               + QStringLiteral("%1–%2-").arg(shape.low).arg(shape.high) + unit;
+    }
+    return noun;
+}
+
+// Lines, 1-based, as a reader counts them: "5", "5–8".
+QString lineRange(int first, int last)
+{
+    return first == last ? QString::number(first + 1) : QStringLiteral("%1–%2").arg(first + 1).arg(last + 1);
+}
+
+// The scheme with its letters by first appearance, case kept (aBaB for xYxY).
+QString canonical(QStringView scheme, bool keepCase)
+{
+    QString out;
+    QString seen;
+    for (const QChar c : scheme) {
+        if (c == QLatin1Char('-')) {
+            out += c;
+            continue;
+        }
+        qsizetype at = seen.indexOf(c.toUpper());
+        if (at < 0) {
+            at = seen.size();
+            seen += c.toUpper();
+        }
+        const QChar letter = QLatin1Char(char('A' + at % 26));
+        out += keepCase && c.isLower() ? letter.toLower() : letter;
+    }
+    return out;
+}
+
+// Whether the scheme is a form of a few lines repeated with fresh letters (ABAB CDCD).
+bool repeats(QStringView scheme, QStringView form)
+{
+    const QString upper = canonical(scheme, false);
+    if (upper.isEmpty() || upper.size() % form.size() != 0)
+        return false;
+    int letters = 0;
+    for (const QChar c : form)
+        letters = std::max(letters, c.unicode() - 'A' + 1);
+    QString expected;
+    for (qsizetype k = 0; k < upper.size() / form.size(); ++k)
+        for (const QChar c : form)
+            expected += QLatin1Char(char(c.unicode() + k * letters));
+    return upper == expected;
+}
+
+struct Form
+{
+    const char *name;
+    const char16_t *form;
+    const char16_t *words;
+};
+
+const Form forms[] = {
+    {"octave", u"ABABABCC", u"октава"},
+    {"cross", u"ABAB", u"перекрёстная рифмовка"},
+    {"couplets", u"AA", u"парная рифмовка"},
+    {"enclosing", u"ABBA", u"опоясывающая рифмовка"},
+    {"tail", u"AABCCB", u"хвостовая рифмовка"},
+};
+
+const Form *formOf(QStringView scheme)
+{
+    if (canonical(scheme, true) == u"AbAbCCddEffEgg")
+        return nullptr;
+    for (const Form &form : forms)
+        if (repeats(scheme, form.form))
+            return &form;
+    return nullptr;
+}
+
+} // namespace
+
+QString metreWords(Metre metre, const FeetShape &shape)
+{
+    return metreWords(metre, shape, true);
+}
+
+QString metreWords(Metre metre, int feet, bool variableFeet)
+{
+    FeetShape shape;
+    if (variableFeet) {
+        if (metre == Metre::None)
+            return metreWords(metre, shape);
+        return metreNoun(metre) + QStringLiteral(" вольный");
+    }
+    if (feet > 0) {
+        shape.kind = FeetShape::Kind::Fixed;
+        shape.pattern = {feet};
+    }
+    return metreWords(metre, shape);
+}
+
+QString stanzaMetreWords(const StanzaScan &stanza)
+{
+    std::vector<int> feet;
+    int verse = 0;
+    for (const LineVerdict &line : stanza.lines) {
+        feet.push_back(line.syllables > 0 ? line.feet : 0);
+        verse += line.syllables > 0 ? 1 : 0;
+    }
+    if (verse <= 1 || (stanza.metre == Metre::None && verse <= 2))
+        return QStringLiteral("строк слишком мало, чтобы определить размер");
+    if (stanza.metre == Metre::None)
+        return QStringLiteral("размер не определён: строки не держат одного размера");
+    return metreWords(stanza.metre, feetShape(feet), true);
+}
+
+const char *rhymeFormName(QStringView scheme)
+{
+    if (canonical(scheme, true) == u"AbAbCCddEffEgg")
+        return "onegin";
+    const Form *form = formOf(scheme);
+    return form ? form->name : "";
+}
+
+QString rhymeWords(QStringView scheme)
+{
+    if (std::all_of(scheme.begin(), scheme.end(), [](QChar c) { return c == QLatin1Char('-'); }))
+        return QStringLiteral("рифм нет");
+    const QString letters = scheme.toString();
+    if (canonical(scheme, true) == u"AbAbCCddEffEgg")
+        return QStringLiteral("онегинская строфа ") + letters;
+    if (const Form *form = formOf(scheme))
+        return QString::fromUtf16(form->words) + QLatin1Char(' ') + letters;
+    return QStringLiteral("рифмовка ") + letters;
+}
+
+VerdictWriter::VerdictWriter(int caretLine)
+    : m_caretLine(caretLine)
+{
 }
 
 void VerdictWriter::add(const StanzaScan &stanza, int firstLine)
 {
-    if (m_stanzas++ < shownStanzas)
-        m_schemes << stanza.rhymeScheme;
+    ++m_stanzas;
     for (const QChar letter : stanza.rhymeScheme)
         m_rhymes = m_rhymes || letter != QLatin1Char('-');
+    const int lastLine = firstLine + int(stanza.lines.size()) - 1;
+    if (m_caretLine >= firstLine && m_caretLine <= lastLine + 1 && !m_caretFound) {
+        // The caret on the blank line after a stanza still stands by it.
+        m_caretScheme = stanza.rhymeScheme;
+        m_caretFound = m_caretLine <= lastLine;
+    }
+    if (stanza.lines.size() >= 2) {
+        if (m_schemeStanzas++ == 0)
+            m_scheme = stanza.rhymeScheme;
+        else
+            m_oneScheme = m_oneScheme && stanza.rhymeScheme == m_scheme;
+    }
+    std::vector<int> feet;
+    int verse = 0;
+    int firstVerse = -1;
+    int lastVerse = -1;
     for (size_t i = 0; i < stanza.lines.size(); ++i) {
-        if (stanza.lines[i].fits)
+        const LineVerdict &line = stanza.lines[i];
+        if (line.syllables > 0) {
+            ++verse;
+            lastVerse = firstLine + int(i);
+            if (firstVerse < 0)
+                firstVerse = lastVerse;
+        }
+        feet.push_back(line.syllables > 0 ? line.feet : 0);
+        if (line.fits)
             continue;
         ++m_offCount;
         if (int(m_off.size()) < shownOffLines)
             m_off.push_back(firstLine + int(i) + 1);
     }
+    m_verseLines += verse;
+    // Too few lines to tell a metre by leave the parts around them whole;
+    // stanzas of two lines (headings, epigraphs) count only in a text of
+    // nothing longer, a poem in couplets.
+    if (verse <= 1 || (stanza.metre == Metre::None && verse <= 2))
+        return;
+    addPart(verse <= 2 ? m_shortParts : m_parts, stanza, feet, firstVerse, lastVerse, verse);
 }
 
-QString VerdictWriter::line(Metre metre, int feet, bool variableFeet) const
+void VerdictWriter::addPart(std::vector<MetrePart> &parts, const StanzaScan &stanza, const std::vector<int> &feet,
+                            int firstVerse, int lastVerse, int verse)
 {
-    if (m_stanzas == 0)
+    const FeetShape shape = stanza.metre == Metre::None ? FeetShape{} : feetShape(feet);
+    if (!parts.empty()) {
+        MetrePart &last = parts.back();
+        const bool free = last.shape.kind == FeetShape::Kind::Free && shape.kind == FeetShape::Kind::Free;
+        if (last.metre == stanza.metre && (last.shape == shape || free)) {
+            if (free) {
+                last.shape.low = std::min(last.shape.low, shape.low);
+                last.shape.high = std::max(last.shape.high, shape.high);
+                last.words = metreWords(last.metre, last.shape, false);
+            }
+            last.lastLine = lastVerse;
+            last.lines += verse;
+            return;
+        }
+    }
+    constexpr size_t keptParts = 256;
+    if (parts.size() >= keptParts) {
+        ++(&parts == &m_parts ? m_moreParts : m_moreShortParts);
+        return;
+    }
+    parts.push_back({firstVerse, lastVerse, stanza.metre, shape, verse, metreWords(stanza.metre, shape, false)});
+}
+
+const std::vector<MetrePart> &VerdictWriter::parts() const
+{
+    return m_parts.empty() ? m_shortParts : m_parts;
+}
+
+QString VerdictWriter::metreSentence() const
+{
+    const std::vector<MetrePart> &all = parts();
+    const int more = &all == &m_parts ? m_moreParts : m_moreShortParts;
+    if (all.empty()) {
+        return m_verseLines <= 2 ? QStringLiteral("Строк слишком мало, чтобы определить размер")
+                                : QStringLiteral("Размер не определён: строки не держат одного размера");
+    }
+    // Lines by the metre's name; free lengths of one metre count as one.
+    const auto nameOf = [](const MetrePart &part) {
+        return part.shape.kind == FeetShape::Kind::Free ? QString::fromLatin1(metreName(part.metre)) + QStringLiteral(" free")
+                                                        : part.words;
+    };
+    std::map<QString, int> lines;
+    int verse = 0;
+    for (const MetrePart &part : all) {
+        lines[nameOf(part)] += part.lines;
+        verse += part.lines;
+    }
+    const auto most = std::max_element(lines.begin(), lines.end(),
+                                       [](const auto &a, const auto &b) { return a.second < b.second; });
+    // The dominant metre's own name: free lengths over all its parts.
+    const auto whole = [&](const QString &name) {
+        FeetShape shape;
+        Metre metre = Metre::None;
+        for (const MetrePart &part : all) {
+            if (nameOf(part) != name)
+                continue;
+            if (metre == Metre::None || shape.kind != FeetShape::Kind::Free) {
+                metre = part.metre;
+                shape = part.shape;
+            } else {
+                shape.low = std::min(shape.low, part.shape.low);
+                shape.high = std::max(shape.high, part.shape.high);
+            }
+        }
+        return metre == Metre::None ? QStringLiteral("Размер не определён: строки не держат одного размера")
+                                    : capitalised(metreWords(metre, shape, true));
+    };
+    if (lines.size() == 1 && more == 0)
+        return whole(most->first);
+    QStringList sentences;
+    const bool dominant = 4 * most->second >= 3 * verse;
+    if (dominant)
+        sentences << whole(most->first);
+    int shown = 0;
+    for (const MetrePart &part : all) {
+        if (dominant && nameOf(part) == most->first)
+            continue;
+        if (shown++ == shownParts) {
+            sentences << QStringLiteral("…");
+            break;
+        }
+        const QString range = lineRange(part.firstLine, part.lastLine);
+        const QString prefix = sentences.isEmpty() || (dominant && sentences.size() == 1)
+                                   ? (part.firstLine == part.lastLine ? QStringLiteral("строка ") : QStringLiteral("строки "))
+                                   : QString();
+        sentences << prefix + range + QStringLiteral(": ") + part.words;
+    }
+    if (more > 0 && shown <= shownParts)
+        sentences << QStringLiteral("…");
+    return capitalised(sentences.join(QStringLiteral("; ")));
+}
+
+QString VerdictWriter::commonScheme() const
+{
+    return m_schemeStanzas > 0 && m_oneScheme ? m_scheme : QString();
+}
+
+QString VerdictWriter::line() const
+{
+    if (m_stanzas == 0 || m_verseLines == 0)
         return {};
     QStringList sentences;
-    sentences << capitalised(metreWords(metre, feet, variableFeet));
+    sentences << metreSentence();
 
-    QStringList schemes = m_schemes;
-    if (m_stanzas > shownStanzas)
-        schemes << QStringLiteral("…");
-    sentences << (m_rhymes ? QStringLiteral("рифмовка: ") + schemes.join(QLatin1Char(' '))
-                           : QStringLiteral("рифм нет"));
+    if (!m_rhymes) {
+        sentences << QStringLiteral("рифм нет");
+    } else if (!commonScheme().isEmpty()) {
+        sentences << (m_schemeStanzas > 1 ? QStringLiteral("во всех строфах ") : QString()) + rhymeWords(m_scheme);
+    } else if (m_caretLine >= 0 && !m_caretScheme.isEmpty()) {
+        sentences << QStringLiteral("строфа у курсора: ") + rhymeWords(m_caretScheme);
+    } else {
+        sentences << QStringLiteral("рифмовка строф разная");
+    }
 
     if (m_offCount == 0) {
         sentences << QStringLiteral("вне размера строк нет");
@@ -109,12 +441,12 @@ QString VerdictWriter::line(Metre metre, int feet, bool variableFeet) const
     return sentences.join(QStringLiteral("; ")) + QLatin1Char('.');
 }
 
-QString verdictLine(const TextScan &text)
+QString verdictLine(const TextScan &text, int caretLine)
 {
-    VerdictWriter writer;
+    VerdictWriter writer(caretLine);
     for (const StanzaScan &stanza : text.stanzas)
         writer.add(stanza, stanza.firstLine);
-    return writer.line(text.metre, text.feet, text.variableFeet);
+    return writer.line();
 }
 
 QString schemeText(const LineVerdict &line)

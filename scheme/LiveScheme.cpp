@@ -416,15 +416,12 @@ TextScan LiveScheme::textScan() const
 
 namespace scansion {
 
-QString LiveScheme::verdictLine() const
+QString LiveScheme::verdictLine(int caretLine) const
 {
-    TextVerdict metre;
-    VerdictWriter writer;
-    for (const Stanza &stanza : m_stanzas) {
-        metre.add(stanza.scan);
+    VerdictWriter writer(caretLine);
+    for (const Stanza &stanza : m_stanzas)
         writer.add(stanza.scan, stanza.first);
-    }
-    return writer.line(metre.metre(), metre.feet(), metre.variableFeet());
+    return writer.line();
 }
 
 } // namespace scansion

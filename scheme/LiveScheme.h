@@ -93,8 +93,8 @@ public:
 
     // The whole text's verdict, line numbers as they stand now.
     TextScan textScan() const;
-    // The same as verdictLine(textScan()), without copying the stanzas.
-    QString verdictLine() const;
+    // The same as verdictLine(textScan(), caretLine), without copying the stanzas.
+    QString verdictLine(int caretLine = -1) const;
 
 private:
     struct Stanza

@@ -184,11 +184,11 @@ bool SchemeController::isScanning() const
             || (m_scanTime.isValid() && m_scheme.provisionalLines() > 0));
 }
 
-QString SchemeController::verdict() const
+QString SchemeController::verdict(int caretLine) const
 {
     if (!m_active || isScanning())
         return {};
-    return m_scheme.verdictLine();
+    return m_scheme.verdictLine(caretLine);
 }
 
 void SchemeController::scanSlice()

@@ -50,8 +50,9 @@ public:
     static int widthCap();
 
     const scansion::LiveScheme &scheme() const { return m_scheme; }
-    // The verdict on the whole text, empty while the first scan is under way.
-    QString verdict() const;
+    // The verdict on the whole text, empty while the first scan is under way;
+    // caretLine (a block number) names the rhyme scheme of its stanza.
+    QString verdict(int caretLine = -1) const;
 
     // Lines stressed in view: the formats of a block, for tests and benches.
     bool marksFresh(const QTextBlock &block) const;

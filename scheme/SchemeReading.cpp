@@ -81,12 +81,13 @@ QStringList caretLines(const scansion::LiveScheme &scheme, int line)
 
     const scansion::LiveScheme::StanzaPlace stanza = scheme.stanzaAt(line);
     const scansion::StanzaScan &scan = *stanza.scan;
-    QString rhymes = scan.rhymeScheme;
-    if (rhymes.size() > shownScheme) {
-        // A long stanza's letters about the caret.
-        const int from = std::clamp(line - stanza.first - shownScheme / 2, 0, int(rhymes.size()) - shownScheme);
-        rhymes = (from > 0 ? QStringLiteral("…") : QString()) + rhymes.mid(from, shownScheme)
-            + (from + shownScheme < rhymes.size() ? QStringLiteral("…") : QString());
+    // The stanza's form by its letters; a long stanza's letters about the caret.
+    QString rhymes = scansion::rhymeWords(scan.rhymeScheme);
+    if (scan.rhymeScheme.size() > shownScheme) {
+        const int from = std::clamp(line - stanza.first - shownScheme / 2, 0, int(scan.rhymeScheme.size()) - shownScheme);
+        rhymes = QStringLiteral("рифмовка ") + (from > 0 ? QStringLiteral("…") : QString())
+            + scan.rhymeScheme.mid(from, shownScheme)
+            + (from + shownScheme < scan.rhymeScheme.size() ? QStringLiteral("…") : QString());
     }
     QStringList off;
     int offCount = 0;
@@ -104,10 +105,8 @@ QStringList caretLines(const scansion::LiveScheme &scheme, int line)
                         .arg(scheme.stanzaCount())
                         .arg(stanza.first + 1)
                         .arg(stanza.first + stanza.count)
-                        .arg(scansion::metreWords(scan.metre, scan.feet, scan.variableFeet));
-    place += std::any_of(rhymes.begin(), rhymes.end(), [](QChar c) { return c.isLetter(); })
-        ? QStringLiteral("; рифмовка ") + rhymes
-        : QStringLiteral("; рифм нет");
+                        .arg(scansion::stanzaMetreWords(scan));
+    place += QStringLiteral("; ") + rhymes;
     place += off.isEmpty() ? QStringLiteral("; вне размера строк нет")
                            : QStringLiteral("; вне размера: ") + off.join(QStringLiteral(", "));
     return {described, place};

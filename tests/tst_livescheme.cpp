@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <random>
 
-// The live scheme without a window: edits against a fresh scan, the cache's
-// bound, and the verdict in a poet's words.
+// The live scheme without a window: edits against a fresh scan and the
+// cache's bound (the verdict's words are tst_verdict's).
 class TestLiveScheme final : public QObject
 {
     Q_OBJECT
@@ -21,10 +21,6 @@ private Q_SLOTS:
     void longStanzaEditsAreReadInItsMetre();
     void staleDecisionIsDropped();
     void cacheStaysBoundedWhileTyping();
-    void metreWords_data();
-    void metreWords();
-    void verdictLine_data();
-    void verdictLine();
 };
 
 namespace {
@@ -234,80 +230,6 @@ void TestLiveScheme::cacheStaysBoundedWhileTyping()
     // What the verse holds is still there.
     QVERIFY(live.lineScan(5));
     QCOMPARE(live.lineScan(5)->text, typed.right(40));
-}
-
-void TestLiveScheme::metreWords_data()
-{
-    QTest::addColumn<int>("metre");
-    QTest::addColumn<int>("feet");
-    QTest::addColumn<bool>("variable");
-    QTest::addColumn<QString>("words");
-    using scansion::Metre;
-    QTest::newRow("iambic tetrameter") << int(Metre::Iamb) << 4 << false << "ямб, 4-стопный";
-    QTest::newRow("trochaic pentameter") << int(Metre::Trochee) << 5 << false << "хорей, 5-стопный";
-    QTest::newRow("free iambs") << int(Metre::Iamb) << 4 << true << "вольный ямб";
-    QTest::newRow("amphibrach, feet unknown") << int(Metre::Amphibrach) << 0 << false << "амфибрахий";
-    QTest::newRow("dolnik has no feet") << int(Metre::Dolnik) << 3 << false << "дольник";
-    QTest::newRow("taktovik") << int(Metre::Taktovik) << 3 << true << "тактовик";
-    QTest::newRow("no metre") << int(Metre::None) << 0 << false << "размер не определён";
-}
-
-void TestLiveScheme::metreWords()
-{
-    QFETCH(int, metre);
-    QFETCH(int, feet);
-    QFETCH(bool, variable);
-    QFETCH(QString, words);
-    QCOMPARE(scansion::metreWords(scansion::Metre(metre), feet, variable), words);
-}
-
-void TestLiveScheme::verdictLine_data()
-{
-    QTest::addColumn<QStringList>("schemes");
-    QTest::addColumn<int>("offLines");
-    QTest::addColumn<QString>("verdict");
-    const QString iamb = QStringLiteral("Ямб, 4-стопный; ");
-    QTest::newRow("no verse") << QStringList{} << 0 << QString();
-    QTest::newRow("every line in the metre") << QStringList{"AbAb", "CCdd"} << 0
-                                             << iamb + "рифмовка: AbAb CCdd; вне размера строк нет.";
-    QTest::newRow("no rhyme at all") << QStringList{"----"} << 0 << iamb + "рифм нет; вне размера строк нет.";
-    QTest::newRow("one line off") << QStringList{"AbAb"} << 1 << iamb + "рифмовка: AbAb; вне размера 1 строка: 1.";
-    QTest::newRow("three lines off") << QStringList{"AbAb"} << 3
-                                     << iamb + "рифмовка: AbAb; вне размера 3 строки: 1, 2, 3.";
-    QTest::newRow("many off, the first five by number")
-        << QStringList{"AbAb", "AbAb", "AbAb"} << 11
-        << iamb + "рифмовка: AbAb AbAb AbAb; вне размера 11 строк: 1, 2, 3, 4, 6, ….";
-    QTest::newRow("long text: the first twelve stanzas")
-        << QStringList(13, QStringLiteral("aa")) << 0
-        << iamb + "рифмовка: " + QStringList(12, QStringLiteral("aa")).join(' ') + " …; вне размера строк нет.";
-}
-
-void TestLiveScheme::verdictLine()
-{
-    QFETCH(QStringList, schemes);
-    QFETCH(int, offLines);
-    QFETCH(QString, verdict);
-
-    scansion::TextScan text;
-    text.metre = scansion::Metre::Iamb;
-    text.feet = 4;
-    int line = 0;
-    int off = offLines;
-    for (const QString &scheme : schemes) {
-        scansion::StanzaScan stanza;
-        stanza.firstLine = line;
-        stanza.rhymeScheme = scheme;
-        for (int i = 0; i < scheme.size(); ++i) {
-            scansion::LineVerdict verdictOfLine;
-            verdictOfLine.line = line++;
-            verdictOfLine.fits = off <= 0;
-            --off;
-            stanza.lines.push_back(verdictOfLine);
-        }
-        ++line; // the blank line between stanzas
-        text.stanzas.push_back(stanza);
-    }
-    QCOMPARE(scansion::verdictLine(text), verdict);
 }
 
 QTEST_GUILESS_MAIN(TestLiveScheme)

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scansion/Rhyme.h"
+#include "scansion/Scan.h"
 
 #include <QTest>
 
@@ -48,10 +49,14 @@ class TestRhyme final : public QObject
 private Q_SLOTS:
     void pairs_data();
     void pairs();
+    void degrees_data();
+    void degrees();
     void key_data();
     void key();
     void scheme_data();
     void scheme();
+    void lineEnds_data();
+    void lineEnds();
 };
 
 void TestRhyme::pairs_data()
@@ -106,6 +111,52 @@ void TestRhyme::pairs()
     QCOMPARE(rhymes(b, a), expected);
 }
 
+void TestRhyme::degrees_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<int>("degree");
+    const int exact = int(RhymeDegree::Exact);
+    const int approximate = int(RhymeDegree::Approximate);
+    const int none = int(RhymeDegree::None);
+
+    QTest::newRow("exact: the same sound") << u"пра́вил"_s << u"заста́вил"_s << exact;
+    QTest::newRow("exact: spelled apart, heard alike") << u"у́зкий"_s << u"францу́зский"_s << exact;
+    QTest::newRow("exact: an enclitic leaning on the word") << u"колбасы́ я"_s << u"босы́е"_s << exact;
+    QTest::newRow("exact: a pronoun after a stressed word") << u"что́ ты"_s << u"дремо́ты"_s << exact;
+    QTest::newRow("approximate: truncated, мечта́ / места́х") << u"мечта́"_s << u"места́х"_s << approximate;
+    QTest::newRow("approximate: truncated, уже́ / фуже́р") << u"уже́"_s << u"фуже́р"_s << approximate;
+    QTest::newRow("approximate: the final consonant, сон / стариком") << u"сон"_s << u"старико́м"_s << approximate;
+    QTest::newRow("approximate: the final consonant, дух / круг") << u"дух"_s << u"круг"_s << approximate;
+    QTest::newRow("approximate: after the unstressed vowel") << u"широ́кой"_s << u"ро́кот"_s << approximate;
+    QTest::newRow("approximate: inexact, а́лых / вокза́лов") << u"а́лых"_s << u"вокза́лов"_s << approximate;
+    QTest::newRow("approximate: a final consonant missing") << u"то́нны"_s << u"ваго́нном"_s << approximate;
+    QTest::newRow("approximate: a masculine cluster, восто́рг / восто́к") << u"восто́рг"_s << u"восто́к"_s << approximate;
+
+    // False pairs that must stay false.
+    QTest::newRow("none: clausulas differ, всемиро́вой / веще́й") << u"всемиро́вой"_s << u"веще́й"_s << none;
+    QTest::newRow("none: clausulas differ, зва́ло / тоско́й") << u"зва́ло"_s << u"тоско́й"_s << none;
+    QTest::newRow("none: truncated, but another sound before") << u"рука́"_s << u"места́х"_s << none;
+    QTest::newRow("none: open against closed, дно / дом") << u"дно"_s << u"дом"_s << none;
+    QTest::newRow("none: consonants after the stress differ") << u"до́ма"_s << u"до́чка"_s << none;
+    QTest::newRow("none: same vowel, another consonant") << u"ле́то"_s << u"не́бо"_s << none;
+    QTest::newRow("none: masculine, consonants of other kinds") << u"сон"_s << u"сок"_s << none;
+    QTest::newRow("none: stressed vowels differ") << u"ночь"_s << u"ключ"_s << none;
+}
+
+void TestRhyme::degrees()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(int, degree);
+    const RhymeKey a = markedKey(first);
+    const RhymeKey b = markedKey(second);
+    const RhymeMatch ab = compareRhymes(a, b);
+    QCOMPARE(int(ab.degree), degree);
+    QCOMPARE(int(compareRhymes(b, a).degree), degree);
+    QCOMPARE(rhymes(a, b), degree != int(RhymeDegree::None));
+}
+
 void TestRhyme::key_data()
 {
     QTest::addColumn<QString>("word");
@@ -146,6 +197,8 @@ void TestRhyme::scheme_data()
     QTest::newRow("the same sound further on is a new pair")
         << QStringList{u"ночь"_s, u"прочь"_s, u"нау́ка"_s, u"ску́ка"_s, u"помо́чь"_s, u"дочь"_s} << u"aaBBcc"_s;
     QTest::newRow("a line with no rhyme") << QStringList{u"ночь"_s, u"пра́вил"_s, u"прочь"_s} << u"a-a"_s;
+    QTest::newRow("a chain of three lines takes one letter")
+        << QStringList{u"ночь"_s, u"прочь"_s, u"помо́чь"_s, u"пра́вил"_s} << u"aaa-"_s;
     QTest::newRow("a line without stress") << QStringList{u"вз"_s, u"вз"_s} << u"--"_s;
     QTest::newRow("feminine and masculine groups take letters in turn")
         << QStringList{u"мог"_s, u"ску́ка"_s, u"рог"_s, u"нау́ка"_s} << u"aBaB"_s;
@@ -159,6 +212,68 @@ void TestRhyme::scheme()
     for (const QString &end : ends)
         keys.push_back(markedKey(end));
     QCOMPARE(rhymeScheme(keys), expected);
+}
+
+// Rhymes that a line's end makes only as the stanza reads it: a monosyllable
+// leaning on the word before, a stress the metre and the partner choose.
+void TestRhyme::lineEnds_data()
+{
+    QTest::addColumn<QString>("verse");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("an enclitic leans on the word before: где́ вы / де́вы")
+        << u"Мои богини! что вы? где вы?\n"
+           "Внемлите мой печальный глас:\n"
+           "Всё те же ль вы? другие ль девы,\n"
+           "Сменив, не заменили вас?"_s
+        << u"AbAb"_s;
+    QTest::newRow("a proclitic takes the stress: со́ льдом / Гаро́льдом")
+        << u"Прямым Онегин Чайльд Гарольдом\n"
+           "Вдался в задумчивую лень:\n"
+           "Со сна садится в ванну со льдом,\n"
+           "И после, дома целый день,\n"
+           "Один, в расчёты погружённый,\n"
+           "Тупым кием вооружённый,\n"
+           "Он на бильярде в два шара\n"
+           "Играет с самого утра.\n"
+           "Настанет вечер деревенский:\n"
+           "Бильярд оставлен, кий забыт,\n"
+           "Перед камином стол накрыт,\n"
+           "Евгений ждёт: вот едет Ленский\n"
+           "На тройке чалых лошадей;\n"
+           "Давай обедать поскорей!"_s
+        << u"AbAbCCddEffEgg"_s;
+    QTest::newRow("the partner chooses the stress off the metre: краю́ / свою́")
+        << u"Девушка пела в церковном хоре\n"
+           "О всех усталых в чужом краю,\n"
+           "О всех кораблях, ушедших в море,\n"
+           "О всех, забывших радость свою."_s
+        << u"AbAb"_s;
+    QTest::newRow("a stress the metre refuses moves with its partner: глубо́ко / высо́ко")
+        << u"Но ошибался он: Евгений\n"
+           "Спал в это время мёртвым сном.\n"
+           "Уже редеют ночи тени\n"
+           "И встречен Веспер петухом;\n"
+           "Онегин спит себе глубоко.\n"
+           "Уж солнце катится высоко,\n"
+           "И перелётная метель\n"
+           "Блестит и вьётся; но постель\n"
+           "Ещё Евгений не покинул,\n"
+           "Ещё над ним летает сон.\n"
+           "Вот наконец проснулся он\n"
+           "И полы завеса раздвинул;\n"
+           "Глядит — и видит, что пора\n"
+           "Давно уж ехать со двора."_s
+        << u"AbAbCCddEffEgg"_s;
+}
+
+void TestRhyme::lineEnds()
+{
+    QFETCH(QString, verse);
+    QFETCH(QString, expected);
+    const TextScan text = scanText(verse);
+    QCOMPARE(text.stanzas.size(), size_t(1));
+    QCOMPARE(text.stanzas.front().rhymeScheme, expected);
 }
 
 QTEST_APPLESS_MAIN(TestRhyme)

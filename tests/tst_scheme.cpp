@@ -394,8 +394,8 @@ void TestScheme::verdict_data()
     QTest::addColumn<QString>("starts");
     QTest::addColumn<bool>("needsEngine");
     QTest::newRow("iambic tetrameter") << oneginStanza.join(QLatin1Char('\n'))
-                                       << QStringLiteral("Ямб, 4-стопный; рифмовка: AbAb;") << true;
-    QTest::newRow("prose") << prose << QStringLiteral("Размер не определён") << false;
+                                       << QStringLiteral("Ямб, 4-стопный; перекрёстная рифмовка AbAb;") << true;
+    QTest::newRow("prose") << prose << QStringLiteral("Строк слишком мало, чтобы определить размер") << false;
 }
 
 void TestScheme::verdict()
@@ -901,7 +901,7 @@ void TestScheme::caretLineDescribed()
     text().setTextCursor(QTextCursor(text().document()));
     QTRY_COMPARE(m_form->Memo1->line(1), QStringLiteral("строка 1: 9 слогов, ∪—∪—∪—∪—∪, 4 стопы, рифма со строкой 3"));
     QCOMPARE(m_form->Memo1->line(2),
-             QStringLiteral("строфа 1 из 2, строки 1–4: ямб, 4-стопный; рифмовка AbAb; вне размера строк нет"));
+             QStringLiteral("строфа 1 из 2, строки 1–4: ямб, 4-стопный; перекрёстная рифмовка AbAb; вне размера строк нет"));
     // The description follows the caret, line by line and into the next stanza.
     QTest::keyClick(&text(), Qt::Key_Down);
     QTRY_COMPARE(m_form->Memo1->line(1), QStringLiteral("строка 2: 8 слогов, ∪—∪—∪∪∪—, 4 стопы, рифма со строкой 4"));
@@ -919,9 +919,9 @@ void TestScheme::chosenMetreChangesTheMarks_data()
     QTest::addColumn<bool>("firstLineFits");
     QTest::addColumn<QString>("reason");
     QTest::newRow("trochee") << "MetreTrochee0" << "хорей" << false << "";
-    QTest::newRow("iamb of five feet") << "MetreIamb5" << "ямб, 5-стопный" << false << "4 стопы вместо 5";
-    QTest::newRow("iamb of four feet") << "MetreIamb4" << "ямб, 4-стопный; рифмовка: abab; вне размера строк нет" << true
-                                       << "";
+    QTest::newRow("iamb of five feet") << "MetreIamb5" << "вне размера 4 строки: 1, 2, 3, 4" << false
+                                       << "4 стопы вместо 5";
+    QTest::newRow("iamb of four feet") << "MetreIamb4" << "вне размера строк нет" << true << "";
 }
 
 void TestScheme::chosenMetreChangesTheMarks()
@@ -951,7 +951,8 @@ void TestScheme::chosenMetreChangesTheMarks()
 
     // «Определять сам» gives the stanza its own metre again.
     m_form->MetreOwn->trigger();
-    QTRY_VERIFY(m_form->Memo1->line(0).startsWith(QStringLiteral("Ямб, 4-стопный; рифмовка: AbAb; вне размера строк нет")));
+    QTRY_VERIFY(m_form->Memo1->line(0).startsWith(QStringLiteral("Ямб, 4-стопный;"))
+                && m_form->Memo1->line(0).contains(QStringLiteral("вне размера строк нет")));
     QVERIFY(m_form->Scheme1->scheme().verdict(0)->fits);
     if (!firstLineFits && reason.isEmpty())
         QVERIFY(text().document()->firstBlock().layout()->formats() != held);

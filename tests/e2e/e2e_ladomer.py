@@ -353,7 +353,7 @@ class Session:
         desktop.keys("ctrl+v")
         self.wait_text("Текст", COUPLET + "\n" + THIRD_LINE)
         desktop.wait_until("the rhyme of the typed line",
-                           lambda: verdict().startswith("Ямб, 4-стопный; рифмовка: A-A;"), 10.0)
+                           lambda: verdict().startswith("Ямб, 4-стопный; рифмовка A-A;"), 10.0)
         desktop.wait_until("the typed line's scheme", lambda: len(shown()) == 3 and shown()[2].endswith(" A"), 5.0)
 
         # «Ударение» on the last и of «правил»: the line breaks the iamb.
