@@ -260,6 +260,9 @@ void SchemeController::contentsChange(int position, int removed, int added)
         // slices take it from the first line touched.
         if (first < scanned)
             m_scheme.replaceLines(first, scanned - first, {});
+        // A word held above stays held; lines from first on are read anew anyway.
+        if (held >= 0 && held < first)
+            m_held = held;
         ++m_generation;
         if (!m_slices->isActive())
             m_slices->start();
