@@ -57,14 +57,16 @@ void TForm1::createScheme()
 
     const auto wire = [this](SchemeController *scheme, Pane *text) {
         connect(scheme, &SchemeController::changed, this, [this, text] {
-            m_verdictTimer->start(text->document()->blockCount() > promptVerdictLines ? pausedVerdictMs : 0);
-            m_caretTimer->start(0);
+            const int pause = text->document()->blockCount() > promptVerdictLines ? pausedVerdictMs : 0;
+            m_verdictTimer->start(pause);
+            // On a long text the caret's line too is told once typing pauses.
+            m_caretTimer->start(pause);
             m_announceTimer->start();
         });
         connect(scheme, &SchemeController::linesReplaced, this, [this] { m_legendLines.clear(); });
-        connect(text, &QPlainTextEdit::cursorPositionChanged, this, [this] {
-            if (SchemeOn)
-                m_caretTimer->start(0);
+        connect(text, &QPlainTextEdit::cursorPositionChanged, this, [this, text] {
+            if (SchemeOn && !m_caretTimer->isActive())
+                m_caretTimer->start(text->document()->blockCount() > promptVerdictLines ? pausedVerdictMs : 0);
         });
         // Queued: a new width lays the window out once the edit is done.
         connect(scheme, &SchemeController::widthChanged, this,
@@ -200,9 +202,16 @@ void TForm1::writeInformation()
         whole += line + QLatin1Char('\n');
     if (Memo1->wholeText() == whole)
         return;
-    Memo1->clearLines();
-    for (const QString &line : lines)
-        Memo1->appendLine(line);
+    if (Memo1->lineCount() == lines.size()) {
+        // As the caret moves only its line changes: the others are not laid out again.
+        for (int i = 0; i < lines.size(); ++i)
+            if (Memo1->line(i) != lines[i])
+                Memo1->replaceLine(i, lines[i]);
+    } else {
+        Memo1->clearLines();
+        for (const QString &line : lines)
+            Memo1->appendLine(line);
+    }
     Memo1->scrollToLine(0, false);
     // What the pane shows now, so that switching off knows whether to take it away.
     Memo1->setProperty("verdict", Memo1->wholeText());

@@ -81,14 +81,21 @@ QStringList caretLines(const scansion::LiveScheme &scheme, int line)
 
     const scansion::LiveScheme::StanzaPlace stanza = scheme.stanzaAt(line);
     const scansion::StanzaScan &scan = *stanza.scan;
-    // The stanza's form by its letters; a long stanza's letters about the caret.
-    QString rhymes = scansion::rhymeWords(scan.rhymeScheme);
-    if (scan.rhymeScheme.size() > shownScheme) {
+    // The stanza's form by its letters; of a long stanza only its letters
+    // about the caret, and its metre by its common feet: the caret moves at
+    // every keystroke, and naming them costs the whole stanza.
+    const bool isLong = scan.rhymeScheme.size() > shownScheme;
+    QString rhymes;
+    if (isLong) {
         const int from = std::clamp(line - stanza.first - shownScheme / 2, 0, int(scan.rhymeScheme.size()) - shownScheme);
         rhymes = QStringLiteral("рифмовка ") + (from > 0 ? QStringLiteral("…") : QString())
             + scan.rhymeScheme.mid(from, shownScheme)
             + (from + shownScheme < scan.rhymeScheme.size() ? QStringLiteral("…") : QString());
+    } else {
+        rhymes = scansion::rhymeWords(scan.rhymeScheme);
     }
+    const QString metre = isLong ? scansion::metreWords(scan.metre, scan.feet, scan.variableFeet)
+                                 : scansion::stanzaMetreWords(scan);
     QStringList off;
     int offCount = 0;
     // The stanza's own verdicts, in its line order, however long it is.
@@ -105,7 +112,7 @@ QStringList caretLines(const scansion::LiveScheme &scheme, int line)
                         .arg(scheme.stanzaCount())
                         .arg(stanza.first + 1)
                         .arg(stanza.first + stanza.count)
-                        .arg(scansion::stanzaMetreWords(scan));
+                        .arg(metre);
     place += QStringLiteral("; ") + rhymes;
     place += off.isEmpty() ? QStringLiteral("; вне размера строк нет")
                            : QStringLiteral("; вне размера: ") + off.join(QStringLiteral(", "));
