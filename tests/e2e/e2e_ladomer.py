@@ -360,6 +360,8 @@ class Session:
         pane = self.pane("Текст")
         offset = COUPLET.index("правил") + 4
         box = pane.get_text_iface().get_character_extents(offset, Atspi.CoordType.SCREEN)
+        comma = COUPLET.index(",")
+        comma_x = pane.get_text_iface().get_character_extents(comma, Atspi.CoordType.SCREEN).x
         with desktop.PopupWatch() as popups:
             desktop.click(box.x + max(1, box.width // 2), box.y + box.height // 2, button=3)
             desktop.click_on(popups.item("Ударение"))
@@ -368,6 +370,23 @@ class Session:
         desktop.wait_until("the verdict on the marked line",
                            lambda: "вне размера 1 строка: 1." in verdict(), 10.0)
         desktop.wait_until("the mark on the scheme", lambda: shown()[0].endswith("!"), 5.0)
+        # The accent stands over its vowel: what follows it stays where it was.
+        moved = pane.get_text_iface().get_character_extents(comma + 1, Atspi.CoordType.SCREEN).x
+        if moved != comma_x:
+            raise StepFailed(f"the comma after the accent moved from x {comma_x} to {moved}")
+
+        # Pointing at the marked line tells why it breaks the metre.
+        desktop.run("xdotool", "mousemove", str(box.x + 3 * box.width), str(box.y + box.height // 2))
+        def tip():
+            for node in desktop.walk(self.app):
+                if node.get_role() == Atspi.Role.TOOL_TIP and desktop.is_showing(node):
+                    return node.get_name() or desktop.text_of(node) or None
+            return None
+        reason = desktop.wait_until("the tooltip on the marked line", tip, 8.0)
+        if not reason.startswith("ударение на 9-м слоге"):
+            raise StepFailed(f"the tooltip on the marked line reads {reason!r}")
+        desktop.run("xdotool", "mousemove", "0", "0")
+        print(f"     pointed at: {reason}")
 
         # A screen reader reads each vowel's stress and the break as text attributes.
         def attributes(at):
@@ -433,7 +452,11 @@ class Session:
 
         # «Определять сам»: the verse's own metre again.
         self.menu("Размер", "Определять сам")
-        desktop.wait_until("the verse's own verdict", lambda: verdict() == own, 15.0)
+        # Its metre and its lines off it; the stanza it names is the caret's.
+        def parts(line):
+            sentences = line.split("; ")
+            return sentences[0], sentences[-1]
+        desktop.wait_until("the verse's own verdict", lambda: parts(verdict()) == parts(own), 15.0)
 
         # Tab from the counts reaches the scheme, whose rows a screen reader reads one by one.
         scheme = desktop.find(self.window, "Схема", Atspi.Role.TEXT)
