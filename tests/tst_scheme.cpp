@@ -10,6 +10,8 @@
 #include "scheme/SchemePane.h"
 #include "scheme/SchemeReading.h"
 #include "scansion/Scan.h"
+#include "scansion/ScanCache.h"
+#include "scheme/LiveScheme.h"
 #include "scansion/Verdict.h"
 #include "support/TestSupport.h"
 
@@ -68,6 +70,8 @@ private Q_SLOTS:
     void reasonWording_data();
     void reasonWording();
     void breakMarkedAtItsSyllables();
+    void readingTheModel_data();
+    void readingTheModel();
     void offLineKeysMoveEveryPane();
     void clickOnSchemeRowPutsTheCaret();
     void caretLineDescribed();
@@ -835,6 +839,50 @@ void TestScheme::breakMarkedAtItsSyllables()
     text().setFocus();
     text().setTextCursor(QTextCursor(block));
     QTRY_VERIFY2(memoText(*m_form).contains(QStringLiteral("вне размера: ") + reason), qPrintable(memoText(*m_form)));
+}
+
+void TestScheme::readingTheModel_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("next");     // the next line off the metre from line, forward
+    QTest::addColumn<int>("previous"); // and back
+    QTest::addColumn<int>("partner");
+    QTest::addColumn<QString>("described");
+    const QStringList marked = markedStanza();
+    QStringList two = oneginStanza + QStringList{QString()} + marked;
+    QTest::newRow("nothing off the metre") << oneginStanza << 1 << -1 << -1 << 3
+                                           << "строка 2: 8 слогов, ∪—∪—∪∪∪—, 4 стопы, рифма со строкой 4";
+    QTest::newRow("round past the end") << two << 2 << 5 << 5 << 0
+                                        << "строка 3: 9 слогов, ∪∪∪—∪—∪—∪, 4 стопы, рифма со строкой 1";
+    QTest::newRow("from the blank line") << two << 4 << 5 << 5 << -1 << "строка 5: пустая, между строфами";
+    QTest::newRow("the line itself is off") << two << 5 << 5 << 5 << -1
+                                            << "строка 6: 9 слогов, ∪—∪—∪—∪∪—, 4 стопы; "
+                                               "вне размера: ударение на 9-м слоге, по размеру безударном";
+}
+
+void TestScheme::readingTheModel()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(int, line);
+    QFETCH(int, next);
+    QFETCH(int, previous);
+    QFETCH(int, partner);
+    QFETCH(QString, described);
+    if (!engineKnowsMetre())
+        QSKIP("the engine knows no metre yet");
+    // The model alone, as the window's scheme holds it.
+    scansion::ScanCache cache;
+    scansion::LiveScheme scheme(cache);
+    scheme.replaceLines(0, 0, lines);
+    QCOMPARE(SchemeReading::nextOffLine(scheme, line, true), next);
+    QCOMPARE(SchemeReading::nextOffLine(scheme, line, false), previous);
+    QCOMPARE(SchemeReading::rhymePartner(scheme, line), partner);
+    const QStringList caret = SchemeReading::caretLines(scheme, line);
+    QVERIFY(!caret.isEmpty());
+    QCOMPARE(caret.front(), described);
+    QVERIFY(caret.size() == 1 || caret.back().startsWith(QStringLiteral("строфа ")));
+    QVERIFY(SchemeReading::caretLines(scheme, int(lines.size())).isEmpty());
 }
 
 void TestScheme::offLineKeysMoveEveryPane()
