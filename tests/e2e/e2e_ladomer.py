@@ -405,6 +405,11 @@ class Session:
             raise StepFailed(f"the и that breaks the iamb reads {broken}")
         if "invalid" in stressed:
             raise StepFailed(f"the я of «дядя» keeps the metre, yet reads {stressed}")
+        # And so does the scheme row, at the same syllable (the ninth).
+        scheme_text = desktop.find(self.window, "Схема", Atspi.Role.TEXT).get_text_iface()
+        in_row, _, _ = scheme_text.get_text_attributes(8)
+        if dict(in_row).get("invalid") != "grammar" or "invalid" in dict(scheme_text.get_text_attributes(7)[0]):
+            raise StepFailed(f"the scheme row's syllables read {dict(in_row)}")
         print(f"     stressed: {stressed.get('fg-color')} {stressed.get('weight')}, break: {broken.get('bg-color')}")
 
         # Off: the window as it was, the poet's mark kept in the verse.
