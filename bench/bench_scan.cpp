@@ -304,8 +304,8 @@ RhymeCount countRhymes(const std::vector<RhymeFragment> &all, int part, double t
 
 // Pairs of rhyming lines against the human letters, on the text as given or
 // with its accent marks stripped, as the stress is measured. As given, its
-// grave accents (secondary stresses in this data) are read as the poet's
-// stress, which the program's rule makes them.
+// grave accents (secondary stresses in this data) are read as the program
+// reads them: a secondary stress, setting none.
 void measureRhyme(const QJsonArray &fragments, bool marked, FILE *misses)
 {
     std::printf("rhyme on %s:\n", marked ? "poem_text as given, grave accents and all" : "the text without accent marks");

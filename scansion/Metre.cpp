@@ -9,6 +9,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <string_view>
 
 namespace scansion {
 
@@ -27,6 +28,8 @@ struct WordPlan
     int syllables = 0;
     Kind kind = Kind::Unknown;
     bool function = false;
+    bool weak = false; // may go without stress (Word::weak); with function, goes without
+    bool leans = false; // the line's last word, a pronoun that may lean on the stress right before it
     // Distinct stressed vowels, most trusted first.
     std::array<StressCandidate, 8> options;
     int optionCount = 0;
@@ -43,13 +46,16 @@ struct LinePlan
 void collectOptions(const Word &word, WordPlan &plan)
 {
     StressSource only = StressSource::None;
+    // The ё of трёх-, четырёх- is a compound's secondary stress (трёхцве́тный).
+    const bool yoPrefix = (word.key.startsWith(u"трёх") || word.key.startsWith(u"четырёх")) && word.syllables() > 2;
     for (const StressCandidate &c : word.candidates)
-        if (c.source == StressSource::Poet || (c.source == StressSource::Yo && only == StressSource::None))
+        if (c.source == StressSource::Poet || (c.source == StressSource::Yo && only == StressSource::None && !yoPrefix))
             only = c.source;
     for (const StressCandidate &c : word.candidates) {
         if (c.vowel < 0 || c.vowel >= word.syllables())
             continue;
-        if (only != StressSource::None && c.source != only)
+        // Under an editor's ё the metre may still take an older reading (звезда́ми).
+        if (only != StressSource::None && c.source != only && !(only == StressSource::Yo && c.older))
             continue;
         bool seen = false;
         for (int i = 0; i < plan.optionCount; ++i)
@@ -89,6 +95,7 @@ LinePlan planLine(const LineWords &line)
         w.first = word.firstSyllable;
         w.syllables = word.syllables();
         w.function = word.functionWord;
+        w.weak = word.weak && word.syllables() > 1;
         collectOptions(word, w);
         if (w.syllables == 1)
             w.kind = w.optionCount > 0 && w.options[0].source == StressSource::Poet ? WordPlan::Kind::Fixed
@@ -103,9 +110,29 @@ LinePlan planLine(const LineWords &line)
     }
     // The line's last word carries the rhyme: a monosyllable there is stressed,
     // unless it leans on the word before it (же, ли, бы).
+    // A pronoun or adverb right after the word before it may lean on that
+    // word's stress («где вы?», «прошу я», «куда то»), which then carries the rhyme.
+    const auto enclitic = [&](auto w) {
+        static constexpr std::u16string_view pronouns[] = {
+            u"я", u"ты", u"вы", u"мы", u"он", u"мне", u"нам", u"вам", u"им", u"их", u"нас", u"вас", u"ей",
+            u"мой", u"твой", u"свой", u"то", u"быть", u"раз", u"там", u"тут", u"где", u"ночь", u"день"};
+        const auto before = std::next(w);
+        if (w->kind != WordPlan::Kind::Free || before == plan.words.rend()
+            || before->first + before->syllables != w->first || line.words[size_t(w->word)].hyphenated)
+            return false;
+        const QStringView key = line.words[size_t(w->word)].key;
+        const std::u16string_view wanted(key.utf16(), size_t(key.size()));
+        return std::find(std::begin(pronouns), std::end(pronouns), wanted) != std::end(pronouns);
+    };
+    // A line of monosyllables alone («как до») cannot break the metre.
+    if (std::all_of(plan.words.begin(), plan.words.end(), [](const WordPlan &w) { return w.syllables == 1; }))
+        return plan;
     for (auto w = plan.words.rbegin(); w != plan.words.rend(); ++w) {
-        if (w->kind == WordPlan::Kind::Free && w->function)
+        // то ends a line stressed (на то, одно и то же), but not as a part (где-то).
+        const Word &word = line.words[size_t(w->word)];
+        if (w->kind == WordPlan::Kind::Free && w->function && (word.key != u"то" || word.hyphenated))
             continue;
+        w->leans = enclitic(w);
         if (w->kind == WordPlan::Kind::Free)
             w->kind = WordPlan::Kind::Fixed;
         break;
@@ -176,7 +203,9 @@ LineReading readFree(const LinePlan &plan)
     return reading;
 }
 
-LineReading readClassical(const LinePlan &plan, Metre metre)
+// choosing: the reading weighs the metre itself, which a licence of one metre
+// must not tip (a ternary gap's free stress would favour ternary metres).
+LineReading readClassical(const LinePlan &plan, Metre metre, bool choosing = false)
 {
     const int p = period(metre);
     const int o = offset(metre);
@@ -194,16 +223,35 @@ LineReading readClassical(const LinePlan &plan, Metre metre)
             resolve(reading, w, stressed ? 0 : -1, false);
             continue;
         }
+        if (w.leans && !strong(w.first) && !reading.stress.empty() && reading.stress.back() == w.first - 1) {
+            resolve(reading, w, -1, false);
+            continue;
+        }
         int chosen = -1;
         int fitting = 0;
-        for (int i = 0; i < w.optionCount; ++i) {
+        // A weak word takes its own first reading or none (э́то, not это́).
+        const int considered = w.weak ? 1 : w.optionCount;
+        for (int i = 0; i < considered; ++i) {
             if (strong(w.first + w.options[size_t(i)].vowel)) {
                 ++fitting;
                 if (chosen < 0)
                     chosen = i;
             }
         }
+        // A stress before the first strong place of a ternary metre (Бу́дет
+        // сно́ва, Кли́кнул вда́ль) is the line's free beginning, not a break.
+        const bool anacrusis = chosen < 0 && p == 3 && w.first + w.options[0].vowel < o && w.first + w.syllables - 1 <= o;
         const bool deviates = chosen < 0;
+        // A word of two syllables filling the gap between two strong places of
+        // a ternary metre (ши́ны лы́сые, ка́ждым днём) may keep its stress there.
+        const bool inGap = !choosing && deviates && p == 3 && w.syllables == 2 && !strong(w.first) && !strong(w.first + 1)
+                           && &w != &plan.words.back();
+        // A weak word off the strong places goes without stress in the metre;
+        // the word keeps its own stress, as does a free beginning's.
+        if (anacrusis || inGap || (deviates && w.weak) || (w.weak && w.function)) {
+            resolve(reading, w, 0, false);
+            continue;
+        }
         if (deviates)
             chosen = 0;
         const int s = w.first + w.options[size_t(chosen)].vowel;
@@ -294,6 +342,8 @@ LineReading readAccentual(const LinePlan &plan, int maxGap)
             case WordPlan::Kind::Fixed:
                 for (int i = 0; i < w.optionCount; ++i)
                     step(i, i == 0 ? 0 : i < w.known ? untrusted : 2 * untrusted);
+                if (w.weak)
+                    step(-1, against);
                 break;
             }
         }
@@ -320,7 +370,8 @@ LineReading readAccentual(const LinePlan &plan, int maxGap)
             if (broke[k])
                 reading.off.push_back(s);
         }
-        resolve(reading, w, option, w.kind == WordPlan::Kind::Fixed && option > 0);
+        // A weak word left without stress keeps its own.
+        resolve(reading, w, option < 0 && w.weak ? 0 : option, w.kind == WordPlan::Kind::Fixed && option > 0);
     }
     finish(reading, plan.syllables);
     reading.feet = int(reading.stress.size());
@@ -436,7 +487,7 @@ MetreTally tallyMetres(const LineWords *const *lines, size_t count, bool accentu
             continue;
         }
         for (size_t m = 0; m < std::size(classicalMetres); ++m) {
-            const LineReading reading = readClassical(plan, classicalMetres[m]);
+            const LineReading reading = readClassical(plan, classicalMetres[m], true);
             tally.off[m] += int(reading.off.size());
             tally.pyrrhics[m] += reading.pyrrhics;
             tally.fitting[m] += reading.fits() ? 1 : 0;
@@ -452,13 +503,15 @@ std::optional<Metre> chooseClassical(const MetreTally &tally)
         return Metre::None;
     const double total = double(tally.lines);
     // A classical metre: fewest breaks, then fewest pyrrhics (a ternary reading
-    // of a binary line leaves fewer strong places empty, but breaks more).
+    // of a binary line leaves fewer strong places empty, but breaks more); a
+    // broken line counts beside its breaks, so that one line broken in many
+    // places does not tip a quatrain into another metre.
     Metre best = Metre::None;
     int bestScore = std::numeric_limits<int>::max();
     int bestFitting = 0;
     double bestOff = 1;
     for (size_t m = 0; m < std::size(classicalMetres); ++m) {
-        const int score = 3 * tally.off[m] + tally.pyrrhics[m];
+        const int score = 2 * tally.off[m] + 4 * (tally.lines - tally.fitting[m]) + tally.pyrrhics[m];
         if (score < bestScore) {
             bestScore = score;
             best = classicalMetres[m];

@@ -279,7 +279,10 @@ double rhymeDistance(const RhymeKey &a, const RhymeKey &b)
         // ё or о against е: the е of a text that spells no ё (привел / престол),
         // or an old rhyme (утомлённый / блаженный).
         const auto yoLike = [](QChar c) { return c == u'ё' || c == u'о'; };
-        const bool yo = (yoLike(a.written) && b.written == u'е') || (a.written == u'е' && yoLike(b.written));
+        // Never for -ей against -ой: -ей is said with е (ноче́й / вековой), and
+        // a text that spells ё writes it there (землёй).
+        const bool glideEnds = QStringView(a.sound).mid(1) == u"й" && QStringView(b.sound).mid(1) == u"й";
+        const bool yo = !glideEnds && ((yoLike(a.written) && b.written == u'е') || (a.written == u'е' && yoLike(b.written)));
         if (!close && !yo)
             return never;
         distance += close ? 0.2 : 0.25;

@@ -30,6 +30,9 @@ struct LineScan
     QString text;
     LineWords words;
     bool blank = true; // no letters at all: a stanza break
+    // Not verse: a line in angle or square brackets, or a speaker's name in
+    // capitals, which stays in its stanza but out of the metre.
+    bool outsideMetre = false;
 };
 
 LineScan scanLine(QStringView line);
@@ -86,9 +89,36 @@ StanzaScan scanStanza(const std::vector<const LineScan *> &lines, int firstLine,
 StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLine, Metre metre,
                         bool severalThreads = false);
 
+// What the stanzas around a stanza say of its metre: the poem's metre and
+// feet so far, or its neighbours'.
+struct MetreHint
+{
+    Metre metre = Metre::None;
+    int feet = 0; // 0: the stanza's own
+};
+
+// What a stanza read on its own says of its metre, as a hint for the next.
+MetreHint metreHint(const std::vector<const LineScan *> &lines);
+
+// scanStanza() judged against the hint first: the stanza takes the hinted
+// metre unless that breaks clearly more of its lines than its own metre does
+// (one broken line in a quatrain keeps the poem's iamb), and a stanza whose
+// lines have no steady number of feet of their own is held to the hint's.
+StanzaScan scanStanza(const std::vector<const LineScan *> &lines, int firstLine, const MetreHint &hint,
+                      bool severalThreads = false);
+
+// The stanzas of one text decided together: each on its own, then against the
+// metre of the whole and its neighbours', and held to the feet the poem keeps
+// in each place of its stanzas (4-3-4-3 in every quatrain) or throughout.
+std::vector<StanzaScan> scanStanzas(const std::vector<std::vector<const LineScan *>> &stanzas,
+                                    const std::vector<int> &firstLines);
+
 // Holds a stanza's lines to a number of feet: a line of verse with other feet
 // is off the metre, with expectedFeet saying what it should have.
 void holdToFeet(StanzaScan &stanza, int feet);
+
+// The same with a number of feet for each line (0: no number for that line).
+void holdToFeet(StanzaScan &stanza, const std::vector<int> &feet);
 
 // The rhyming part of a line as its stanza read it.
 RhymeKey lineRhyme(const LineScan &line, const LineVerdict &verdict);

@@ -74,6 +74,7 @@ void appendJsonLine(QByteArray &out, const LineScan &scan, const LineVerdict &li
     out += ",\"off\":";
     appendIndexes(out, line.off);
     out += ",\"feet\":" + QByteArray::number(line.feet);
+    out += ",\"expected_feet\":" + QByteArray::number(line.expectedFeet);
     out += ",\"rhyme\":";
     appendJsonString(out, QStringView(&line.rhyme, 1));
     out += QByteArray(",\"clausula\":\"") + clausulaName(line.clausula) + '"';
@@ -156,7 +157,8 @@ void ReportWriter::writeStanza()
     lines.reserve(m_stanza.size());
     for (const LineScan &line : m_stanza)
         lines.push_back(&line);
-    const StanzaScan stanza = scanStanza(lines, m_line);
+    // The stanzas before hold this one to their metre and feet.
+    const StanzaScan stanza = scanStanza(lines, m_line, MetreHint{m_verdict.metre(), m_verdict.feet()});
     m_verdict.add(stanza);
     m_words.add(stanza, stanza.firstLine);
     if (m_format == ReportFormat::Json) {

@@ -91,15 +91,24 @@ FeetShape feetShape(const std::vector<int> &feet)
         shape.pattern = f;
         return shape;
     }
-    std::map<int, int> counts;
-    for (const int x : f)
-        ++counts[x];
-    const auto common = std::max_element(counts.begin(), counts.end(),
-                                         [](const auto &a, const auto &b) { return a.second < b.second; });
     // Three lines in four of one length: that length, the others off it.
-    if (4 * common->second >= 3 * n) {
+    std::vector<int> sorted = f;
+    std::sort(sorted.begin(), sorted.end());
+    int common = 0;
+    int most = 0;
+    for (size_t i = 0; i < sorted.size();) {
+        size_t end = i;
+        while (end < sorted.size() && sorted[end] == sorted[i])
+            ++end;
+        if (int(end - i) > most) {
+            most = int(end - i);
+            common = sorted[i];
+        }
+        i = end;
+    }
+    if (4 * most >= 3 * n) {
         shape.kind = FeetShape::Kind::Fixed;
-        shape.pattern = {common->first};
+        shape.pattern = {common};
         return shape;
     }
     shape.kind = FeetShape::Kind::Free;

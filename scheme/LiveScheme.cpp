@@ -18,10 +18,11 @@ namespace {
 constexpr int maxCountedSyllables = 256;
 
 // A stanza's verdict in its own metre, or in the one the poet holds it to.
-StanzaScan decideIn(const std::vector<const LineScan *> &lines, int first, bool parallel, Metre metre, int feet)
+StanzaScan decideIn(const std::vector<const LineScan *> &lines, int first, bool parallel, Metre metre, int feet,
+                    const MetreHint &hint = {})
 {
-    StanzaScan scan = metre == Metre::None ? scanStanza(lines, first, parallel)
-                                           : scanStanzaIn(lines, first, metre, parallel);
+    StanzaScan scan = metre != Metre::None ? scanStanzaIn(lines, first, metre, parallel)
+                                           : scanStanza(lines, first, hint, parallel);
     if (metre != Metre::None && feet > 0) {
         scan.feet = feet;
         scan.variableFeet = false;
@@ -131,6 +132,11 @@ LiveScheme::Change LiveScheme::replaceLines(int first, int removed, const QStrin
         return change;
     }
 
+    // The stanza after is judged beside the edited ones: it is decided again too.
+    if (to != m_stanzas.end() && to->count < longStanza) {
+        regionEnd = std::max(regionEnd, to->first + to->count);
+        ++to;
+    }
     regionEnd += delta;
     std::vector<Stanza> old(std::make_move_iterator(from), std::make_move_iterator(to));
     auto next = m_stanzas.erase(from, to);
@@ -159,10 +165,27 @@ LiveScheme::Change LiveScheme::replaceLines(int first, int removed, const QStrin
     for (Stanza &stanza : decided)
         if (stanza.count >= longStanza)
             stanza = provisionalStanza(stanza.first, stanza.count, old, first, removed, added);
+    // Each stanza is judged against the metre of the one before it first.
+    MetreHint before;
+    if (next != m_stanzas.begin() && m_heldMetre == Metre::None) {
+        const Stanza &previous = *(next - 1);
+        if (previous.count < longStanza) {
+            std::vector<const LineScan *> previousLines;
+            for (int i = previous.first; i < previous.first + previous.count; ++i)
+                previousLines.push_back(m_lines[size_t(i)].get());
+            before = metreHint(previousLines);
+        }
+    }
     forEachInParallel(int(decided.size()), [&](int s) {
         Stanza &stanza = decided[size_t(s)];
-        if (stanza.count < longStanza)
-            stanza.scan = decideIn(lines[size_t(s)], stanza.first, false, m_heldMetre, m_heldFeet);
+        if (stanza.count >= longStanza)
+            return;
+        const bool afterLong = s > 0 && decided[size_t(s - 1)].count >= longStanza;
+        const MetreHint hint = m_heldMetre != Metre::None ? MetreHint{}
+            : s == 0                                   ? before
+            : afterLong                                ? MetreHint{}
+                                                       : metreHint(lines[size_t(s - 1)]);
+        stanza.scan = decideIn(lines[size_t(s)], stanza.first, false, m_heldMetre, m_heldFeet, hint);
     });
     m_stanzas.insert(next, std::make_move_iterator(decided.begin()),
                      std::make_move_iterator(decided.end()));

@@ -14,7 +14,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   librsvg2-bin
   qt6-translations-l10n
-  festvox-ru libespeak-ng-dev libfontconfig-dev
+  festvox-ru mueller7accent-dict zlib1g-dev libespeak-ng-dev libfontconfig-dev
 )
 if [ "$mode" = deb ] || [ "$mode" = test ]; then
   packages+=(debhelper dpkg-dev lintian)

@@ -43,6 +43,9 @@ private Q_SLOTS:
     void stressInContext();
     void deviations_data();
     void deviations();
+    void marks_data();
+    void marks();
+    void stanzaHeldByPoem();
     void clausula_data();
     void clausula();
     void cachedLines();
@@ -193,6 +196,104 @@ void TestMetre::deviations()
     const LineVerdict &verdict = lineAt(text, line);
     QCOMPARE(verdict.off, off);
     QCOMPARE(verdict.fits, off.empty());
+}
+
+// Each cause of a false mark with a classic line that once showed it, and a
+// truly broken line for each kind of break: the line in a quatrain of
+// «Онегин», whether it keeps the iamb, where it breaks and the feet it is
+// held to.
+void TestMetre::marks_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("fits");
+    QTest::addColumn<std::vector<int>>("off");
+    QTest::addColumn<int>("expectedFeet");
+
+    const auto keeps = [](const char *name, const QString &line) {
+        QTest::newRow(name) << line << true << std::vector<int>{} << 0;
+    };
+    // Readings the metre chooses among.
+    keeps("homograph: a second locative (в саду́)", u"Они в саду, рука с рукой,"_s);
+    keeps("homograph: mueller7accent's other reading (круго́м)", u"Кругом и шум и теснота;"_s);
+    keeps("homograph: a short form's mobile stress (то́чны)", u"Так осмотрительны, так точны,"_s);
+    keeps("older stress: сча́стливый", u"Имел он счастливый талант"_s);
+    keeps("older stress: музы́ка", u"Музыка уж греметь устала;"_s);
+    keeps("two-syllable function word: или", u"Или блистали, мой читатель;"_s);
+    keeps("two-syllable function word: между", u"Между Онегиным и мной,"_s);
+    keeps("proclitic phrase: на́ зиму", u"Солила на зиму грибы,"_s);
+    keeps("proclitic phrase: не́ было", u"Которых не было и нет"_s);
+    keeps("the poet's mark on a proclitic: за́ полдень", u"Проснётся за́ полдень, и снова"_s);
+    keeps("an editor's ё: звёздами as звезда́ми", u"Звёздами падая на брег."_s);
+    keeps("an editor's ё: опёрлась as оперла́сь", u"Дрожащей ручкой опёрлась"_s);
+    keeps("a wrong table entry: по́мните", u"Давал я. Помните ль, друзья?"_s);
+    keeps("an enclitic at the line's end: где вы?", u"Мои богини! что вы? где вы?"_s);
+    keeps("a grave accent is a secondary stress", u"И нѐдосту́пно высоко"_s);
+    keeps("a speaker's name is outside the metre", u"ТАТЬЯНА."_s);
+    keeps("a stage direction in angle brackets is outside the metre", u"<Уходит в сад, задумавшись глубоко>"_s);
+    // Breaks, each a real line of «Онегин» broken once.
+    QTest::newRow("broken: a monosyllable inserted") << u"Имел он сад счастливый талант"_s << false
+                                                     << std::vector<int>{8} << 0;
+    QTest::newRow("broken: a monosyllable dropped") << u"Кругом шум и теснота;"_s << false
+                                                    << std::vector<int>{6} << 4;
+    QTest::newRow("broken: a word stressed elsewhere") << u"И лучше придумать не мог."_s << false
+                                                       << std::vector<int>{4} << 0;
+    QTest::newRow("broken: neighbours swapped") << u"И выдумать лучше не мог."_s << false
+                                                << std::vector<int>{4} << 0;
+    QTest::newRow("broken: a foot too many") << u"Мой старый дядя самых честных правил,"_s << false
+                                             << std::vector<int>{} << 4;
+    QTest::newRow("broken: a foot too few") << u"И выдумать не мог."_s << false << std::vector<int>{} << 4;
+}
+
+void TestMetre::marks()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, fits);
+    QFETCH(std::vector<int>, off);
+    QFETCH(int, expectedFeet);
+    const QString verse = u"Мой дядя самых честных правил,\n"
+                          "Когда не в шутку занемог,\n"
+                          "Он уважать себя заставил\n"_s
+                          + line + u"\nИ лучше выдумать не мог."_s;
+    const TextScan text = scanText(verse);
+    QCOMPARE(metreName(stanzaOf(text, 3).metre), "iamb");
+    const LineVerdict &verdict = lineAt(text, 3);
+    QCOMPARE(verdict.fits, fits);
+    if (!off.empty())
+        QCOMPARE(verdict.off, off);
+    QCOMPARE(verdict.expectedFeet, expectedFeet);
+    for (int other : {0, 1, 2, 4})
+        QVERIFY2(lineAt(text, other).fits, qPrintable(u"line %1 marked"_s.arg(other)));
+}
+
+// The poem holds its stanzas: a quatrain with one broken line keeps the
+// poem's iamb and the line is marked; an alternation of feet is no break;
+// a fable's free lengths stay free.
+void TestMetre::stanzaHeldByPoem()
+{
+    const QString first = u"Мой дядя самых честных правил,\nКогда не в шутку занемог,\n"
+                          "Он уважать себя заставил\nИ лучше выдумать не мог.\n\n"_s;
+    const TextScan held = scanText(first + u"Его пример другим наука;\nНо, боже мой, какая скука\n"
+                                           "С больным сидеть и день и ночь лес,\nНе отходя ни шагу прочь!"_s);
+    QCOMPARE(metreName(held.stanzas[1].metre), "iamb");
+    QVERIFY(!held.stanzas[1].lines[2].fits);
+    QVERIFY(held.stanzas[1].lines[0].fits);
+
+    const TextScan alternating = scanText(u"Я помню чудное мгновенье:\nПередо мной явилась ты,\n"
+                                          "Как мимолётное виденье,\nКак гений чистой красоты.\n\n"
+                                          "Ночной зефир\nСтруит эфир.\nШумит,\nБежит\nГвадалквивир."_s);
+    for (const LineVerdict &line : alternating.stanzas[0].lines)
+        QCOMPARE(line.expectedFeet, 0);
+
+    const TextScan fable = scanText(u"Уж сколько раз твердили миру,\nЧто лесть гнусна, вредна; но только всё не впрок,\n"
+                                    "И в сердце льстец всегда отыщет уголок.\nВороне где-то бог послал кусочек сыру;\n"
+                                    "На ель Ворона взгромоздясь,\nПозавтракать было совсем уж собралась,\n"
+                                    "Да призадумалась, а сыр во рту держала."_s);
+    QCOMPARE(metreName(fable.stanzas[0].metre), "iamb");
+    QVERIFY(fable.stanzas[0].variableFeet);
+    int held5 = 0;
+    for (const LineVerdict &line : fable.stanzas[0].lines)
+        held5 += line.expectedFeet > 0 ? 1 : 0;
+    QCOMPARE(held5, 0);
 }
 
 void TestMetre::clausula_data()

@@ -135,6 +135,7 @@ void TestRhyme::degrees_data()
 
     // False pairs that must stay false.
     QTest::newRow("none: clausulas differ, всемиро́вой / веще́й") << u"всемиро́вой"_s << u"веще́й"_s << none;
+    QTest::newRow("none: -ей against -ой, веще́й / веково́й") << u"веще́й"_s << u"веково́й"_s << none;
     QTest::newRow("none: clausulas differ, зва́ло / тоско́й") << u"зва́ло"_s << u"тоско́й"_s << none;
     QTest::newRow("none: truncated, but another sound before") << u"рука́"_s << u"места́х"_s << none;
     QTest::newRow("none: open against closed, дно / дом") << u"дно"_s << u"дом"_s << none;

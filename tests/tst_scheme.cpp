@@ -1177,7 +1177,9 @@ void TestScheme::wordBeingTypedIsNotJudged()
     text().setFocus();
     text().moveCursor(QTextCursor::End);
     QTest::keyClick(&text(), Qt::Key_Return);
-    // Each keystroke: is the new line off the metre, as the window shows it?
+    // Each keystroke: does a stress of the new line break the metre, as the
+    // window shows it? (A line short of its stanza's feet is off until it is
+    // long enough, word by finished word; that is no stress of a word being typed.)
     int flips = 0;
     bool off = false;
     QStringList verdicts;
@@ -1185,7 +1187,7 @@ void TestScheme::wordBeingTypedIsNotJudged()
         type(&text(), QString(letter));
         QApplication::processEvents();
         const scansion::LineVerdict *verdict = m_form->Scheme1->scheme().verdict(4);
-        const bool nowOff = verdict && !verdict->fits;
+        const bool nowOff = verdict && !verdict->off.empty();
         flips += nowOff != off;
         off = nowOff;
         if (verdicts.isEmpty() || verdicts.back() != m_form->Scheme1->verdict())

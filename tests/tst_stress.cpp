@@ -181,22 +181,22 @@ void TestStress::stress_data()
         << QStringLiteral("ёлка 0y | ещё 1y | зелёный 1y | зелёный 1y");
     QTest::newRow("homographs keep both stresses")
         << QStringLiteral("замок дорого берег")
-        << QStringLiteral("замок 0d 1r | дорого 0d 1d | берег 0d 1d");
+        << QStringLiteral("замок 0d 1d | дорого 0d 1d | берег 0d 1d");
     QTest::newRow("case homographs: the other case read from the plural's forms")
-        << QStringLiteral("глаза души") << QStringLiteral("глаза 0d 1r | души 1d 0r");
+        << QStringLiteral("бока души") << QStringLiteral("бока 0d 1r | души 1d 0r");
     QTest::newRow("one syllable: function words marked")
         << QStringLiteral("И в дом не на лес")
         << QStringLiteral("и 0m* | в | дом 0m | не 0m* | на 0m* | лес 0m");
     QTest::newRow("hyphenated: the compound's stress goes to its part")
         << QStringLiteral("кто-нибудь по-русски")
         << QStringLiteral("кто 0d | нибудь 0d 1r* | по 0m* | русски 0d");
-    QTest::newRow("the poet's mark comes before the dictionary")
-        << QStringLiteral("мо\u0301локо за\u0300мок")
-        << QStringLiteral("молоко 0p 2d | замок 0p 1r");
+    QTest::newRow("the poet's acute comes before the dictionary; a grave sets no stress")
+        << QStringLiteral("мо\u0301локо за\u0300мок нѐдосту\u0301пно")
+        << QStringLiteral("молоко 0p 2d | замок 0d 1d | недоступно 2p");
     QTest::newRow("the poet's mark before ё")
         << QStringLiteral("ёлка\u0301") << QStringLiteral("ёлка 1p 0y");
     QTest::newRow("a word only espeak-ng knows")
-        << QStringLiteral("синхрофазотрон") << QStringLiteral("синхрофазотрон 4r");
+        << QStringLiteral("пенопластовый") << QStringLiteral("пенопластовый 2r");
     QTest::newRow("older spelling of a dictionary word")
         << QStringLiteral("вдохновенья рукою") << QStringLiteral("вдохновенья 2d | рукою 1d");
     QTest::newRow("reflexive form read without its -ся, or with -сь for -ся")
@@ -209,7 +209,7 @@ void TestStress::stress_data()
     QTest::newRow("unknown word: the dictionary's ending before espeak-ng")
         << QStringLiteral("клиножуравлиный") << QStringLiteral("клиножуравлиный 4r 3r");
     QTest::newRow("unknown word: espeak-ng first where it reads that ending better")
-        << QStringLiteral("макака") << QStringLiteral("макака 1r 2r");
+        << QStringLiteral("макарака") << QStringLiteral("макарака 1r 2r");
     QTest::newRow("NFD accent on a decomposed й word")
         << QStringLiteral("мои\u0306 доро\u0301\u0433и") << QStringLiteral("мой 0m | дороги 1p");
 }

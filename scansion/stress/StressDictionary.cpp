@@ -217,6 +217,7 @@ bool StressDictionary::lookup(QStringView key, std::vector<TableStress> &stresse
         TableStress found;
         found.vowel = values[i] == table::noStress ? -1 : (values[i] & table::stressMask);
         found.rule = values[i] != table::noStress && (values[i] & table::ruleFlag) != 0;
+        found.older = values[i] != table::noStress && (values[i] & table::olderFlag) != 0;
         stresses.push_back(found);
     }
     return true;

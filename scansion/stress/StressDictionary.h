@@ -16,9 +16,10 @@ struct TableStress
 {
     int vowel = -1;     // index of the stressed vowel; -1 for a clitic without stress
     bool rule = false;  // espeak-ng's reading where it differs from the dictionary
+    bool older = false; // an older or poetic stress of classical verse
 };
 
-// The stress dictionary compiled from festvox-ru at build time
+// The stress dictionary compiled from festvox-ru and mueller7accent at build time
 // (scansion/stress/StressTableFormat.h). Immutable once loaded, so lookups need no lock.
 class StressDictionary final
 {

@@ -21,7 +21,9 @@
 // Words: a key is a word form; a value is the index of its stressed vowel,
 // or noStress for a word the dictionary gives no stress (a clitic); ruleFlag
 // marks a stress that espeak-ng's rules give where they disagree with the
-// dictionary. The dictionary's variants come first, in the order of trust.
+// dictionary, olderFlag an older or poetic stress of classical verse
+// (счастли́вый, музы́ка), which the metre may take even under ё. The
+// dictionary's variants come first, in the order of trust.
 //
 // Endings: a key is the end of dictionary words (shortestEnding to
 // longestEnding letters, shorter than the word), written backwards, shared by
@@ -38,7 +40,7 @@
 
 namespace scansion::table {
 
-inline constexpr char magic[8] = {'L', 'D', 'M', 'S', 'T', 'R', 'S', '3'};
+inline constexpr char magic[8] = {'L', 'D', 'M', 'S', 'T', 'R', 'S', '4'};
 inline constexpr std::size_t sectionHeaderSize = 4 * 4;
 inline constexpr int sectionCount = 2;
 inline constexpr std::size_t checksumOffset = 8;
@@ -49,8 +51,9 @@ inline constexpr int longestEnding = 7;
 inline constexpr int endingWords = 3;
 inline constexpr int blockEntries = 16;
 inline constexpr std::uint8_t ruleFlag = 0x80;
-inline constexpr std::uint8_t stressMask = 0x7f;
-inline constexpr std::uint8_t noStress = 0x7f;
+inline constexpr std::uint8_t olderFlag = 0x40;
+inline constexpr std::uint8_t stressMask = 0x3f;
+inline constexpr std::uint8_t noStress = 0x3f;
 inline constexpr int maxVariants = 8;
 
 // Letter codes: а..я are 1..32, ё is 33, the hyphen is 34; 0 for anything else.

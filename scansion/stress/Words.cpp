@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -151,7 +152,7 @@ LineWords split(QStringView line, std::vector<PoetMarks> *marks)
     return result;
 }
 
-void addCandidate(Word &word, int vowel, StressSource source)
+void addCandidate(Word &word, int vowel, StressSource source, bool older = false)
 {
     if (vowel < 0 || vowel >= word.syllables())
         return;
@@ -159,7 +160,7 @@ void addCandidate(Word &word, int vowel, StressSource source)
         if (candidate.vowel == vowel)
             return;
     }
-    word.candidates.push_back({vowel, source});
+    word.candidates.push_back({vowel, source, older});
 }
 
 // The stresses a hyphenated compound has as a whole in the dictionary
@@ -205,8 +206,11 @@ constexpr std::pair<std::u16string_view, std::u16string_view> spellings[] = {
 
 // The dictionary's stresses of a spelling of the word, as candidates; true
 // where the dictionary itself (not espeak-ng) gives one.
+// Older stresses found on the way, added after all the word's own readings.
+using OlderStresses = std::vector<int>;
+
 bool lookUp(Word &word, QStringView spelling, const StressDictionary &dictionary,
-            std::vector<TableStress> &found)
+            std::vector<TableStress> &found, OlderStresses *older = nullptr)
 {
     bool known = false;
     if (dictionary.lookup(spelling, found)) {
@@ -214,6 +218,11 @@ bool lookUp(Word &word, QStringView spelling, const StressDictionary &dictionary
             // The dictionary's few clitics of two syllables (перед, через,
             // чтобы, изо) take a stress, where they take one, on the first.
             const int vowel = stress.vowel < 0 && word.syllables() > 1 ? 0 : stress.vowel;
+            if (stress.older) {
+                if (older)
+                    older->push_back(vowel);
+                continue;
+            }
             known = known || (vowel >= 0 && !stress.rule);
             addCandidate(word, vowel, stress.rule ? StressSource::Rule : StressSource::Dictionary);
         }
@@ -281,6 +290,63 @@ bool lookUpShortForm(Word &word, const StressDictionary &dictionary, std::vector
     return false;
 }
 
+// A short adjective of two syllables moves its stress in its paradigm (то́чны
+// and точны́, по́лны and полны́), and verse takes either: where the full form
+// is in the dictionary, both vowels are the word's readings.
+void addMobileShortForm(Word &word, const StressDictionary &dictionary, std::vector<TableStress> &found)
+{
+    if (word.syllables() != 2 || word.candidates.empty() || word.key.size() < 3)
+        return;
+    const QChar last = word.key.back();
+    if (last != u'ы' && last != u'и' && last != u'а' && last != u'о')
+        return;
+    const QStringView stem = QStringView(word.key).chopped(1);
+    for (const char16_t *ending : {u"ый", u"ий", u"ой"}) {
+        if (!dictionary.lookup(stem.toString() + QString::fromUtf16(ending), found))
+            continue;
+        addCandidate(word, 0, StressSource::Dictionary);
+        addCandidate(word, 1, StressSource::Dictionary);
+        return;
+    }
+}
+
+// The past of a reflexive verb moves its stress (прерва́лась and прервала́сь,
+// напи́лись and напили́сь), and verse takes either.
+void addMobilePast(Word &word)
+{
+    if (word.syllables() < 3 || word.candidates.empty() || word.candidates.front().source != StressSource::Dictionary)
+        return;
+    if (!word.key.endsWith(u"лась") && !word.key.endsWith(u"лись") && !word.key.endsWith(u"лось"))
+        return;
+    addCandidate(word, word.syllables() - 1, StressSource::Dictionary);
+    addCandidate(word, word.syllables() - 2, StressSource::Dictionary);
+}
+
+// After в, во and на a noun of one syllable may take a locative stressed on
+// its ending (сад: в саду́, край: в краю́, пыль: в пыли́), which the
+// dictionary may lack beside the genitive or dative stressed on the stem.
+void addSecondLocative(Word &word, const Word &before, const StressDictionary &dictionary,
+                       std::vector<TableStress> &found)
+{
+    if (word.syllables() != 2 || word.candidates.empty() || word.candidates.front().vowel != 0
+        || word.candidates.front().source != StressSource::Dictionary)
+        return;
+    if (before.key != u"в" && before.key != u"во" && before.key != u"на")
+        return;
+    // The noun is known by its instrumental: садом, краем, пылью (not шуткой).
+    const QChar last = word.key.back();
+    const QString stem = QStringView(word.key).chopped(1).toString();
+    QString instrumental;
+    if (last == u'у')
+        instrumental = stem + QStringLiteral("ом");
+    else if (last == u'ю')
+        instrumental = stem + QStringLiteral("ем");
+    else if (last == u'и')
+        instrumental = stem + QStringLiteral("ью");
+    if (!instrumental.isEmpty() && vowelsIn(stem) == 1 && dictionary.lookup(instrumental, found))
+        addCandidate(word, 1, StressSource::Dictionary);
+}
+
 void placeStress(Word &word, const StressDictionary &dictionary, std::vector<TableStress> &found)
 {
     if (word.syllables() == 0)
@@ -290,12 +356,19 @@ void placeStress(Word &word, const StressDictionary &dictionary, std::vector<Tab
         addCandidate(word, 0, StressSource::Monosyllable);
         return;
     }
-    bool known = lookUp(word, word.key, dictionary, found);
+    // An older stress (сча́стливою) comes after today's readings, the older
+    // spelling's (счастливой) included.
+    OlderStresses older;
+    const auto addOlder = [&] {
+        for (const int vowel : older)
+            addCandidate(word, vowel, StressSource::Dictionary, true);
+    };
+    bool known = lookUp(word, word.key, dictionary, found, &older);
     if (!known) {
         for (const auto &[old, modern] : spellings) {
             if (word.key.size() > qsizetype(old.size()) && word.key.endsWith(QStringView(old))) {
                 const QString respelt = word.key.chopped(qsizetype(old.size())) + QString::fromUtf16(modern.data(), qsizetype(modern.size()));
-                known = lookUp(word, respelt, dictionary, found);
+                known = lookUp(word, respelt, dictionary, found, &older);
                 break;
             }
         }
@@ -304,8 +377,11 @@ void placeStress(Word &word, const StressDictionary &dictionary, std::vector<Tab
         known = lookUpReflexive(word, dictionary, found);
     if (!known)
         known = lookUpShortForm(word, dictionary, found);
-    if (known)
+    if (known) {
+        addOlder();
         return;
+    }
+    addOlder();
     // The dictionary's words of the same ending first, unless espeak-ng's
     // rules read those words better.
     const StressDictionary::EndingGuess ending = dictionary.guessByEnding(word.key);
@@ -319,11 +395,11 @@ void placeStress(Word &word, const StressDictionary &dictionary, std::vector<Tab
     }
 }
 
+// The acute marks the main stress; a grave (нѐдосту́пно) marks a secondary
+// one, which sets no stress and so never breaks the metre.
 void placeMarkedStress(Word &word, const PoetMarks &marks)
 {
     for (const int vowel : marks.acute)
-        addCandidate(word, vowel, StressSource::Poet);
-    for (const int vowel : marks.grave)
         addCandidate(word, vowel, StressSource::Poet);
     int vowel = 0;
     for (const QChar c : std::as_const(word.key)) {
@@ -332,6 +408,84 @@ void placeMarkedStress(Word &word, const PoetMarks &marks)
         if (c == u'ё')
             addCandidate(word, vowel, StressSource::Yo);
         ++vowel;
+    }
+}
+
+bool inList(QStringView key, const std::u16string_view *begin, const std::u16string_view *end)
+{
+    const std::u16string_view wanted(key.utf16(), size_t(key.size()));
+    return std::find(begin, end, wanted) != end;
+}
+
+// Words of two syllables that verse stresses or not as the metre needs:
+// conjunctions, prepositions, particles and pronouns.
+bool isWeakWord(QStringView key)
+{
+    static constexpr std::u16string_view words[] = {
+        u"или", u"либо", u"между", u"чтобы", u"через", u"перед", u"передо", u"ото", u"изо", u"обо",
+        u"подо", u"если", u"только", u"даже", u"будто", u"словно", u"точно", u"также",
+        u"тоже", u"разве", u"ужели", u"неужли", u"уже", u"ещё", u"еще", u"пускай",
+        u"его", u"её", u"ее", u"ему", u"мои", u"моя", u"моё", u"мое", u"мою", u"твои",
+        u"твоя", u"твоё", u"твое", u"твою", u"свои", u"своя", u"своё", u"свое", u"свою", u"меня",
+        u"тебя", u"себя", u"мене", u"тебе", u"себе", u"она", u"оно", u"они", u"это", u"этот",
+        u"эта", u"эти", u"эту", u"этой", u"этих", u"этим", u"этом", u"того", u"тому", u"кого", u"чего",
+        u"кому", u"чему", u"моих", u"твоих", u"своих", u"моим", u"твоим", u"своим", u"моей", u"твоей",
+        u"своей", u"моём", u"твоём", u"своём", u"наша", u"наши", u"наше", u"нашу", u"нашей",
+        u"наших", u"нашим", u"ваша", u"ваши", u"ваше", u"вашу", u"вашей", u"ваших", u"вашим", u"него",
+        u"нему", u"ними", u"нами", u"вами", u"тобой", u"собой", u"всего", u"всему", u"всеми", u"среди",
+        u"против", u"возле", u"мимо", u"после", u"ради", u"кроме", u"вместо", u"вроде", u"вокруг", u"около",
+    };
+    return inList(key, std::begin(words), std::end(words));
+}
+
+// A preposition or не that takes the stress from the word after it in these
+// phrases (на́ зиму, не́ было, за́ руку).
+bool isProcliticPhrase(QStringView proclitic, QStringView word)
+{
+    static constexpr std::pair<std::u16string_view, std::u16string_view> phrases[] = {
+        {u"на", u"зиму"}, {u"на", u"воду"}, {u"на", u"руку"}, {u"на", u"ногу"}, {u"на", u"гору"},
+        {u"на", u"берег"}, {u"на", u"поле"}, {u"на", u"небо"}, {u"на", u"спину"}, {u"на", u"сторону"},
+        {u"на", u"душу"}, {u"на", u"голову"}, {u"на", u"зиму"}, {u"на", u"волю"}, {u"на", u"память"},
+        {u"на", u"поле"}, {u"на", u"плечи"}, {u"на", u"руки"}, {u"на", u"ноги"}, {u"на", u"гору"},
+        {u"не", u"было"}, {u"не", u"были"}, {u"не", u"жили"}, {u"не", u"дали"}, {u"не", u"дал"},
+        {u"за", u"уши"}, {u"за", u"руку"}, {u"за", u"ногу"}, {u"за", u"голову"}, {u"за", u"город"},
+        {u"за", u"полночь"}, {u"за", u"полдень"}, {u"за", u"морем"}, {u"за", u"гору"}, {u"за", u"руки"},
+        {u"за", u"спину"}, {u"за", u"душу"}, {u"за", u"борт"}, {u"за", u"ноги"}, {u"за", u"зиму"},
+        {u"при", u"смерти"}, {u"по", u"морю"}, {u"по", u"полю"}, {u"по", u"лесу"}, {u"по", u"небу"},
+        {u"по", u"свету"}, {u"по", u"двое"}, {u"по", u"трое"}, {u"по", u"носу"}, {u"по", u"сердцу"},
+        {u"по", u"миру"}, {u"по", u"уши"}, {u"из", u"дому"}, {u"из", u"лесу"}, {u"из", u"виду"},
+        {u"под", u"гору"}, {u"под", u"руку"}, {u"под", u"ноги"}, {u"под", u"руки"}, {u"под", u"вечер"},
+        {u"без", u"вести"}, {u"до", u"смерти"}, {u"до", u"полу"}, {u"до", u"ночи"},
+        {u"до", u"дому"}, {u"на", u"вечер"}, {u"от", u"часу"}, {u"на", u"день"}, {u"на", u"ночь"}, {u"на", u"год"}, {u"за", u"год"},
+    };
+    for (const auto &[first, second] : phrases)
+        if (proclitic == QStringView(first.data(), qsizetype(first.size()))
+            && word == QStringView(second.data(), qsizetype(second.size())))
+            return true;
+    return false;
+}
+
+// A stressed proclitic leaves the word after it weak: in a known phrase, or
+// where the poet marked it (за́ полдень, по́ свету).
+void placeProcliticStress(std::vector<Word> &words)
+{
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+        Word &proclitic = words[i];
+        Word &next = words[i + 1];
+        if (proclitic.syllables() != 1 || next.syllables() == 0 || next.hyphenated)
+            continue;
+        const bool marked = proclitic.functionWord && !proclitic.candidates.empty()
+                            && proclitic.candidates.front().source == StressSource::Poet;
+        const bool phrase = isProcliticPhrase(proclitic.key, next.key);
+        if (!marked && !phrase)
+            continue;
+        const bool nextMarked = !next.candidates.empty() && next.candidates.front().source == StressSource::Poet;
+        if (nextMarked)
+            continue;
+        proclitic.functionWord = false;
+        next.weak = true;
+        // The poet's own mark takes the stress off the word after it.
+        next.functionWord = next.functionWord || marked;
     }
 }
 
@@ -381,8 +535,19 @@ LineWords analyseLine(QStringView line)
             placeCompoundStress(words, first, end, dictionary, found);
         first = end;
     }
-    for (Word &word : words)
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        Word &word = words[i];
+        const bool marked = !word.candidates.empty();
         placeStress(word, dictionary, found);
+        if (!marked) {
+            addMobileShortForm(word, dictionary, found);
+            addMobilePast(word);
+            if (i > 0)
+                addSecondLocative(word, words[i - 1], dictionary, found);
+        }
+        word.weak = word.syllables() > 1 && isWeakWord(word.key);
+    }
+    placeProcliticStress(words);
     return result;
 }
 

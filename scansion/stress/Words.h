@@ -12,7 +12,7 @@ namespace scansion {
 // Where a word's stress comes from, most trusted first.
 enum class StressSource {
     None,         // no vowel, or nothing known
-    Poet,         // the poet's own accent mark (U+0301 or U+0300 after the vowel)
+    Poet,         // the poet's own accent mark (U+0301 after the vowel; U+0300 is a secondary stress)
     Yo,           // the word has ё
     Monosyllable, // one vowel: stressed or not as the metre needs
     Dictionary,   // the stress dictionary
@@ -28,6 +28,7 @@ struct StressCandidate
 {
     int vowel = -1; // index of the stressed vowel within the word
     StressSource source = StressSource::None;
+    bool older = false; // an older or poetic stress (счастли́вый), which the metre may take even under ё
 };
 
 // One word of a line. Positions are UTF-16 indexes into the line as given
@@ -44,6 +45,11 @@ struct Word
     // dictionary stresses elsewhere (нибудь in кто-нибудь).
     bool functionWord = false;
     bool hyphenated = false;         // joined by a hyphen to the word before it (кто-то)
+    // Metrically weak: a word of two syllables or more that verse may leave
+    // without stress (или, между, его, это), or the word after a stressed
+    // proclitic (на́ зиму); after the poet's mark on a proclitic (за́ полдень)
+    // it is a function word too, and goes without stress.
+    bool weak = false;
     std::vector<StressCandidate> candidates; // most trusted first; empty without a vowel
 
     int syllables() const { return int(vowelPositions.size()); }

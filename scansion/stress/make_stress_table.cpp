@@ -2,16 +2,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Compiles festvox-ru's stress dictionary into the program's stress table
 // (scansion/stress/StressTableFormat.h), at build time:
-//   make_stress_table DICTIONARY.scm OUTPUT [--espeak]
+//   make_stress_table DICTIONARY.scm OUTPUT [--espeak] [--mueller DICT.dz] [--older LIST]
 // The dictionary's lines read ("абажура" n (3)): a word form, a part of speech
 // and the 1-based number of its stressed vowel (0 for an unstressed clitic).
 // With --espeak, every word is also read by espeak-ng's Russian rules, and a
 // stress they give that the dictionary lacks is kept as a rule variant.
+// --mueller reads the Russian side of mueller7accent's dictionary (dictzip),
+// whose stressed vowel is written as a capital (прилагАтельное): its readings
+// join the table as further variants and new words. --older reads a list of
+// older and poetic stresses, one form a line with U+0301 after the vowel.
 
 #include "scansion/stress/EspeakPhonemes.h"
 #include "scansion/stress/StressTableFormat.h"
 
 #include <espeak-ng/speak_lib.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -186,7 +191,7 @@ std::map<Key, std::vector<std::uint8_t>> endings(const std::map<Key, std::vector
                 bestCount = count;
             }
         }
-        if (best < 1 || best > 126)
+        if (best < 1 || best >= int(scansion::table::noStress))
             continue;
         guesses[ending] = std::uint8_t(best) | (counts.ruleRight > bestCount ? scansion::table::ruleFlag : 0);
     }
@@ -305,12 +310,194 @@ public:
     }
 };
 
+// Decodes one UTF-8 character at i (advancing i); 0 for a broken one.
+char32_t nextCodePoint(const std::string &text, std::size_t &i)
+{
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+        ++i;
+        return c;
+    }
+    int length = (c & 0xe0) == 0xc0 ? 2 : (c & 0xf0) == 0xe0 ? 3 : (c & 0xf8) == 0xf0 ? 4 : 0;
+    if (length == 0 || i + std::size_t(length) > text.size()) {
+        ++i;
+        return 0;
+    }
+    char32_t cp = char32_t(c & (0x7f >> length));
+    for (int k = 1; k < length; ++k)
+        cp = cp << 6 | char32_t(static_cast<unsigned char>(text[i + std::size_t(k)]) & 0x3f);
+    i += std::size_t(length);
+    return cp;
+}
+
+bool isCyrillicLetter(char32_t c)
+{
+    return (c >= U'А' && c <= U'я') || c == U'Ё' || c == U'ё';
+}
+
+char32_t lowerCyrillic(char32_t c)
+{
+    if (c >= U'А' && c <= U'Я')
+        return c + (U'а' - U'А');
+    return c == U'Ё' ? U'ё' : c;
+}
+
+bool readGzip(const char *path, std::string &text)
+{
+    gzFile file = gzopen(path, "rb");
+    if (!file)
+        return false;
+    char buffer[1 << 16];
+    int read = 0;
+    while ((read = gzread(file, buffer, sizeof buffer)) > 0)
+        text.append(buffer, std::size_t(read));
+    const bool ok = read == 0;
+    gzclose(file);
+    return ok;
+}
+
+// Every word of mueller7accent's text with one capital letter, a vowel, and
+// two vowels at least: its form in lower case and the stresses it is given,
+// most often seen first.
+std::map<Key, std::vector<std::uint8_t>> muellerStresses(const std::string &text)
+{
+    std::map<Key, std::map<std::uint8_t, int>> seen;
+    std::size_t i = 0;
+    std::u32string token;
+    const auto take = [&] {
+        int capitals = 0;
+        int stressed = -1;
+        int vowels = 0;
+        std::string lower;
+        Key key;
+        for (const char32_t c : token) {
+            const char32_t l = lowerCyrillic(c);
+            const std::uint8_t code = scansion::table::letterCode(l);
+            if (code == 0)
+                return;
+            if (l != c) {
+                ++capitals;
+                if (!scansion::table::isVowelCode(code))
+                    return;
+                stressed = vowels;
+            }
+            vowels += scansion::table::isVowelCode(code) ? 1 : 0;
+            key.push_back(code);
+        }
+        if (capitals == 1 && vowels >= 2 && key.size() <= 255 && stressed < int(scansion::table::noStress))
+            ++seen[key][std::uint8_t(stressed)];
+    };
+    while (i < text.size()) {
+        const char32_t c = nextCodePoint(text, i);
+        if (isCyrillicLetter(c)) {
+            token.push_back(c);
+            continue;
+        }
+        // A word joined to a hyphen or another letter is a part, not a form.
+        if (!token.empty() && c != U'-' && !(c >= U'a' && c <= U'z') && !(c >= U'A' && c <= U'Z'))
+            take();
+        token.clear();
+    }
+    if (!token.empty())
+        take();
+    std::map<Key, std::vector<std::uint8_t>> result;
+    for (const auto &[key, counts] : seen) {
+        std::vector<std::pair<int, std::uint8_t>> order;
+        for (const auto &[stress, count] : counts)
+            order.emplace_back(-count, stress);
+        std::sort(order.begin(), order.end());
+        std::vector<std::uint8_t> &stresses = result[key];
+        for (const auto &[count, stress] : order)
+            stresses.push_back(stress);
+    }
+    return result;
+}
+
+// A variant after the table's own readings of a word, before espeak-ng's: an
+// espeak-ng reading it confirms becomes the dictionary's. Returns whether it
+// was added.
+bool addVariant(std::vector<std::uint8_t> &stresses, std::uint8_t stress)
+{
+    using namespace scansion::table;
+    for (std::uint8_t &s : stresses) {
+        if (s == noStress || (s & stressMask) != (stress & stressMask))
+            continue;
+        if ((s & ruleFlag) != 0) {
+            s = stress;
+            return true;
+        }
+        return false;
+    }
+    if (int(stresses.size()) >= maxVariants)
+        return false;
+    const auto firstRule = std::find_if(stresses.begin(), stresses.end(),
+                                        [](std::uint8_t s) { return s != noStress && (s & ruleFlag) != 0; });
+    stresses.insert(firstRule, stress);
+    return true;
+}
+
+// The list of older and poetic stresses: a form a line, U+0301 after the
+// stressed vowel, '#' starting a comment.
+bool readOlder(const char *path, std::vector<std::pair<Key, std::uint8_t>> &forms)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        line = line.substr(0, line.find('#'));
+        std::size_t i = 0;
+        Key key;
+        int vowels = 0;
+        int stressed = -1;
+        bool bad = false;
+        while (i < line.size()) {
+            const char32_t c = nextCodePoint(line, i);
+            if (c == U' ' || c == U'\t' || c == U'\r')
+                continue;
+            if (c == 0x0301 && vowels > 0) {
+                stressed = vowels - 1;
+                continue;
+            }
+            const std::uint8_t code = scansion::table::letterCode(lowerCyrillic(c));
+            if (code == 0) {
+                bad = true;
+                break;
+            }
+            vowels += scansion::table::isVowelCode(code) ? 1 : 0;
+            key.push_back(code);
+        }
+        if (key.empty())
+            continue;
+        if (bad || stressed < 0) {
+            std::cerr << "make_stress_table: " << path << ": a line without its stress: " << line << '\n';
+            return false;
+        }
+        forms.emplace_back(key, std::uint8_t(stressed));
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 3 || argc > 4 || (argc == 4 && std::strcmp(argv[3], "--espeak") != 0)) {
-        std::cerr << "usage: make_stress_table DICTIONARY.scm OUTPUT [--espeak]\n";
+    bool withEspeak = false;
+    const char *muellerPath = nullptr;
+    const char *olderPath = nullptr;
+    bool usage = argc < 3;
+    for (int a = 3; a < argc && !usage; ++a) {
+        if (std::strcmp(argv[a], "--espeak") == 0)
+            withEspeak = true;
+        else if (std::strcmp(argv[a], "--mueller") == 0 && a + 1 < argc)
+            muellerPath = argv[++a];
+        else if (std::strcmp(argv[a], "--older") == 0 && a + 1 < argc)
+            olderPath = argv[++a];
+        else
+            usage = true;
+    }
+    if (usage) {
+        std::cerr << "usage: make_stress_table DICTIONARY.scm OUTPUT [--espeak] [--mueller DICT.dz] [--older LIST]\n";
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -366,7 +553,6 @@ int main(int argc, char **argv)
     }
 
     Espeak espeak;
-    const bool withEspeak = argc == 4;
     if (withEspeak && !espeak.start()) {
         std::cerr << "make_stress_table: espeak-ng cannot start its Russian voice "
                      "(is espeak-ng-data installed?)\n";
@@ -398,8 +584,62 @@ int main(int argc, char **argv)
         }
         table[key] = std::move(stresses);
     }
+    std::size_t muellerVariants = 0;
+    std::size_t muellerWords = 0;
+    if (muellerPath) {
+        std::string mueller;
+        if (!readGzip(muellerPath, mueller)) {
+            std::cerr << "make_stress_table: cannot read " << muellerPath
+                      << " (is mueller7accent-dict installed? scripts/install-deps.sh installs it)\n";
+            return 1;
+        }
+        for (const auto &[key, stresses] : muellerStresses(mueller)) {
+            const auto found = table.find(key);
+            if (found == table.end()) {
+                std::vector<std::uint8_t> &added = table[key];
+                for (const std::uint8_t stress : stresses)
+                    if (int(added.size()) < scansion::table::maxVariants)
+                        added.push_back(stress);
+                ++muellerWords;
+                continue;
+            }
+            if (found->second.front() == scansion::table::noStress)
+                continue; // a clitic stays one
+            for (const std::uint8_t stress : stresses)
+                muellerVariants += addVariant(found->second, stress) ? 1 : 0;
+        }
+        if (muellerWords < 1000) {
+            std::cerr << "make_stress_table: " << muellerPath << " gave only " << muellerWords
+                      << " new words; not mueller7accent's dictionary?\n";
+            return 1;
+        }
+    }
     const std::map<Key, std::vector<std::uint8_t>> endingTable = endings(table, rules);
     const std::size_t homographs = addCaseHomographs(table);
+    std::size_t olderVariants = 0;
+    if (olderPath) {
+        std::vector<std::pair<Key, std::uint8_t>> forms;
+        if (!readOlder(olderPath, forms)) {
+            std::cerr << "make_stress_table: cannot read " << olderPath << '\n';
+            return 1;
+        }
+        for (const auto &[key, stress] : forms) {
+            std::vector<std::uint8_t> &stresses = table[key];
+            const std::uint8_t older = stress | scansion::table::olderFlag;
+            const auto same = std::find_if(stresses.begin(), stresses.end(), [stress](std::uint8_t s) {
+                return s != scansion::table::noStress && (s & scansion::table::stressMask) == stress;
+            });
+            if (same != stresses.end()) {
+                if ((*same & scansion::table::ruleFlag) != 0)
+                    *same = older; // espeak-ng was right after all
+                continue;
+            }
+            if (int(stresses.size()) >= scansion::table::maxVariants)
+                stresses.pop_back();
+            stresses.push_back(older);
+            ++olderVariants;
+        }
+    }
     const Section sections[scansion::table::sectionCount] = {writeSection(table), writeSection(endingTable)};
 
     std::string body;
@@ -423,7 +663,8 @@ int main(int argc, char **argv)
         return 1;
     }
     std::cout << "stress table: " << sections[0].entries << " words, " << ruleVariants
-              << " rule variants, " << homographs << " case homographs, " << sections[1].entries << " endings, " << skipped
+              << " rule variants, " << muellerWords << " words and " << muellerVariants
+              << " variants from mueller7accent, " << olderVariants << " older stresses, " << homographs << " case homographs, " << sections[1].entries << " endings, " << skipped
               << " entries skipped, " << out.size() << " bytes\n";
     return 0;
 }

@@ -1,0 +1,611 @@
+// SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Marks a poet can trust: false marks on verse written right (onegin.txt's
+// stanzas, rifma-dev poems whose marked stresses fit one metre), and real lines
+// broken in five ways, each in its stanza with the other lines untouched: how
+// many the scanner marks, how many at the right word, and how many untouched
+// lines it marks meanwhile. rifma-dev is split by entry index into a tuning
+// half (even) and a held-out half (odd); both are printed.
+#include "BenchSupport.h"
+
+#include "scansion/Metre.h"
+#include "scansion/Scan.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <unordered_map>
+
+using namespace scansion;
+
+namespace {
+
+QByteArray readData(const char *name)
+{
+    QFile file(QStringLiteral(LADOMER_SHARED_DATA "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "bench_breaks: cannot read %s (%s); the shared data belongs beside the repository\n",
+                     qPrintable(file.fileName()), qPrintable(file.errorString()));
+        std::exit(1);
+    }
+    return file.readAll();
+}
+
+using Stanza = QStringList;
+
+// A poem as stanzas of lines, with the classical metre its verse keeps.
+struct Poem
+{
+    std::vector<Stanza> stanzas;
+    Metre metre = Metre::None;
+};
+
+std::vector<Stanza> splitStanzas(const QString &text)
+{
+    std::vector<Stanza> stanzas(1);
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.trimmed().isEmpty()) {
+            if (!stanzas.back().isEmpty())
+                stanzas.emplace_back();
+            continue;
+        }
+        stanzas.back() << line;
+    }
+    if (stanzas.back().isEmpty())
+        stanzas.pop_back();
+    return stanzas;
+}
+
+// Lines scanned once, kept at stable addresses.
+class LineCache
+{
+public:
+    const LineScan *get(const QString &line)
+    {
+        auto found = m_lines.find(line);
+        if (found == m_lines.end())
+            found = m_lines.emplace(line, scanLine(line)).first;
+        return &found->second;
+    }
+
+private:
+    std::unordered_map<QString, LineScan> m_lines;
+};
+
+std::vector<StanzaScan> scanPoem(const std::vector<Stanza> &stanzas, LineCache &cache)
+{
+    std::vector<std::vector<const LineScan *>> lines;
+    std::vector<int> firsts;
+    int first = 0;
+    for (const Stanza &stanza : stanzas) {
+        std::vector<const LineScan *> scans;
+        for (const QString &line : stanza)
+            scans.push_back(cache.get(line));
+        lines.push_back(std::move(scans));
+        firsts.push_back(first);
+        first += int(stanza.size()) + 1;
+    }
+    return scanStanzas(lines, firsts);
+}
+
+bool isMark(QChar c)
+{
+    return c == QChar(0x0301) || c == QChar(0x0300) || c == QChar(0x0302);
+}
+
+// The classical metres whose strong places hold every marked stress of a word
+// of two or more syllables in the poem's lines.
+std::vector<Metre> fittingMetres(const QString &markup)
+{
+    std::vector<Metre> metres = {Metre::Iamb, Metre::Trochee, Metre::Dactyl, Metre::Amphibrach, Metre::Anapaest};
+    int stresses = 0;
+    for (const QString &line : markup.split(QLatin1Char('\n'))) {
+        QString plain;
+        std::vector<bool> marked;
+        for (const QChar c : line) {
+            if (isMark(c)) {
+                if (c == QChar(0x0301) && !marked.empty())
+                    marked.back() = true;
+                continue;
+            }
+            plain += c;
+            marked.push_back(false);
+        }
+        for (const Word &word : splitLine(plain).words) {
+            if (word.syllables() < 2)
+                continue;
+            int stress = -1;
+            int count = 0;
+            for (int v = 0; v < word.syllables(); ++v) {
+                if (marked[size_t(word.vowelPositions[size_t(v)])]) {
+                    stress = word.firstSyllable + v;
+                    ++count;
+                }
+            }
+            if (count != 1)
+                continue;
+            ++stresses;
+            metres.erase(std::remove_if(metres.begin(), metres.end(), [stress](Metre m) { return !isStrong(m, stress); }),
+                         metres.end());
+        }
+    }
+    return stresses >= 4 ? metres : std::vector<Metre>{};
+}
+
+QString withoutMarks(QString text)
+{
+    text.removeIf(isMark);
+    return text;
+}
+
+int period(Metre metre)
+{
+    return metre == Metre::Iamb || metre == Metre::Trochee ? 2 : 3;
+}
+
+// A word of a line with the one stress the dictionary gives it, or -1.
+int certainStress(const Word &word)
+{
+    if (word.weak || word.functionWord || word.syllables() < 2 || word.candidates.size() != 1
+        || word.candidates.front().source != StressSource::Dictionary)
+        return -1;
+    return word.candidates.front().vowel;
+}
+
+enum class Kind { Inserted, Dropped, Replaced, Swapped, Foot };
+constexpr Kind kinds[] = {Kind::Inserted, Kind::Dropped, Kind::Replaced, Kind::Swapped, Kind::Foot};
+
+const char *kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Inserted: return "monosyllable inserted";
+    case Kind::Dropped: return "monosyllable dropped";
+    case Kind::Replaced: return "word replaced, stressed elsewhere";
+    case Kind::Swapped: return "neighbours swapped";
+    case Kind::Foot: return "foot added or removed";
+    }
+    return "";
+}
+
+// A broken line and the syllables (of the broken line) where a mark is right.
+struct Break
+{
+    QString line;
+    int from = 0;
+    int to = 0;
+};
+
+// Real words to put into lines: by syllables, those with one certain stress.
+struct WordPool
+{
+    std::map<int, std::vector<std::pair<QString, int>>> bySyllables; // word, stressed vowel
+};
+
+const QString monosyllables[] = {QStringLiteral("дом"), QStringLiteral("сад"), QStringLiteral("лес"),
+                                 QStringLiteral("свет"), QStringLiteral("день"), QStringLiteral("снег"),
+                                 QStringLiteral("час"), QStringLiteral("сон")};
+
+QString wordText(const QString &line, const Word &word)
+{
+    return line.mid(word.start, word.length);
+}
+
+std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, const WordPool &pool, std::mt19937 &random)
+{
+    const LineWords words = analyseLine(line);
+    std::vector<int> voiced; // words with a vowel, not parts of compounds
+    for (int i = 0; i < int(words.words.size()); ++i) {
+        const Word &w = words.words[size_t(i)];
+        const bool compound = w.hyphenated || (size_t(i + 1) < words.words.size() && words.words[size_t(i + 1)].hyphenated);
+        if (w.syllables() > 0 && !compound)
+            voiced.push_back(i);
+    }
+    if (voiced.size() < 3)
+        return std::nullopt;
+    const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
+    const auto strong = [metre](int s) { return isStrong(metre, s); };
+    std::vector<int> order(voiced.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::shuffle(order.begin(), order.end(), random);
+    for (const int at : order) {
+        const int k = voiced[size_t(at)];
+        const Word &w = words.words[size_t(k)];
+        const bool last = at + 1 == int(voiced.size());
+        switch (kind) {
+        case Kind::Inserted: {
+            // Before a word whose one stress then falls on a weak place.
+            const int v = certainStress(w);
+            if (v < 0 || strong(w.firstSyllable + v + 1))
+                continue;
+            const QString mono = monosyllables[pick(int(std::size(monosyllables)))];
+            Break b;
+            b.line = line;
+            b.line.insert(w.start, mono + QLatin1Char(' '));
+            b.from = w.firstSyllable;
+            b.to = w.firstSyllable + 1 + w.syllables();
+            return b;
+        }
+        case Kind::Dropped: {
+            if (w.syllables() != 1 || last)
+                continue;
+            const Word &next = words.words[size_t(voiced[size_t(at + 1)])];
+            const int v = certainStress(next);
+            if (v < 0 || strong(next.firstSyllable + v - 1))
+                continue;
+            Break b;
+            b.line = line;
+            int end = w.start + w.length;
+            while (end < line.size() && line[end] == QLatin1Char(' '))
+                ++end;
+            b.line.remove(w.start, end - w.start);
+            b.from = w.firstSyllable;
+            b.to = next.firstSyllable - 1 + next.syllables();
+            return b;
+        }
+        case Kind::Replaced: {
+            const int v = certainStress(w);
+            if (v < 0 || !strong(w.firstSyllable + v))
+                continue;
+            const auto found = pool.bySyllables.find(w.syllables());
+            if (found == pool.bySyllables.end())
+                continue;
+            std::vector<const std::pair<QString, int> *> fitting;
+            for (const auto &candidate : found->second)
+                if (candidate.second != v && !strong(w.firstSyllable + candidate.second))
+                    fitting.push_back(&candidate);
+            if (fitting.empty())
+                continue;
+            const auto &[replacement, stress] = *fitting[size_t(pick(int(fitting.size())))];
+            Break b;
+            b.line = line;
+            b.line.replace(w.start, w.length, replacement);
+            b.from = w.firstSyllable;
+            b.to = w.firstSyllable + w.syllables();
+            return b;
+        }
+        case Kind::Swapped: {
+            if (last)
+                continue;
+            const Word &next = words.words[size_t(voiced[size_t(at + 1)])];
+            if (next.syllables() == w.syllables() || voiced[size_t(at + 1)] != k + 1)
+                continue;
+            // After the swap the next word starts where w did, w after it.
+            const int vNext = certainStress(next);
+            const int vW = certainStress(w);
+            const bool breaks = (vNext >= 0 && !strong(w.firstSyllable + vNext))
+                                || (vW >= 0 && !strong(w.firstSyllable + next.syllables() + vW));
+            if (!breaks)
+                continue;
+            const QString first = wordText(line, w);
+            const QString second = wordText(line, next);
+            Break b;
+            b.line = line;
+            b.line.replace(next.start, next.length, first);
+            b.line.replace(w.start, w.length, second);
+            b.from = w.firstSyllable;
+            b.to = w.firstSyllable + w.syllables() + next.syllables();
+            return b;
+        }
+        case Kind::Foot: {
+            const int p = period(metre);
+            if (pick(2) == 0) {
+                // A word of one foot inserted, its stress on a strong place.
+                const auto found = pool.bySyllables.find(p);
+                if (found == pool.bySyllables.end() || at == 0)
+                    continue;
+                std::vector<const std::pair<QString, int> *> fitting;
+                for (const auto &candidate : found->second)
+                    if (strong(w.firstSyllable + candidate.second))
+                        fitting.push_back(&candidate);
+                if (fitting.empty())
+                    continue;
+                Break b;
+                b.line = line;
+                b.line.insert(w.start, fitting[size_t(pick(int(fitting.size())))]->first + QLatin1Char(' '));
+                b.from = w.firstSyllable;
+                b.to = w.firstSyllable + p;
+                return b;
+            }
+            // A word of one foot taken out, not the line's last.
+            const int v = certainStress(w);
+            if (w.syllables() != p || v < 0 || !strong(w.firstSyllable + v) || last)
+                continue;
+            Break b;
+            b.line = line;
+            int end = w.start + w.length;
+            while (end < line.size() && line[end] == QLatin1Char(' '))
+                ++end;
+            b.line.remove(w.start, end - w.start);
+            b.from = w.firstSyllable;
+            b.to = w.firstSyllable;
+            return b;
+        }
+        }
+    }
+    return std::nullopt;
+}
+
+struct BreakTally
+{
+    int broken = 0;
+    int marked = 0;
+    int right = 0;
+    int untouched = 0;
+    int falseMarks = 0;
+};
+
+// Breaks one line of a stanza of the poem (the stanzas around it untouched)
+// and scans the poem again.
+void tryBreak(const Poem &poem, Kind kind, const WordPool &pool, std::mt19937 &random, LineCache &cache,
+              BreakTally &tally)
+{
+    const size_t s = size_t(std::uniform_int_distribution<int>(0, int(poem.stanzas.size()) - 1)(random));
+    const Stanza &stanza = poem.stanzas[s];
+    const int l = std::uniform_int_distribution<int>(0, int(stanza.size()) - 1)(random);
+    const std::optional<Break> broken = breakLine(stanza[l], kind, poem.metre, pool, random);
+    if (!broken)
+        return;
+    std::vector<Stanza> text = poem.stanzas;
+    text[s][l] = broken->line;
+    const std::vector<StanzaScan> scans = scanPoem(text, cache);
+    const StanzaScan &scan = scans[s];
+    ++tally.broken;
+    const LineVerdict &line = scan.lines[size_t(l)];
+    if (line.fits && qEnvironmentVariableIntValue("LADOMER_SHOW_MISSES"))
+        std::printf("  missed %s: %s/%s %d %s\t%s\t<- %s\n", kindName(kind), metreName(poem.metre), metreName(scan.metre), line.feet,
+                    qPrintable(line.pattern), qPrintable(broken->line), qPrintable(stanza[l]));
+    if (!line.fits) {
+        ++tally.marked;
+        const bool atWord = std::any_of(line.off.begin(), line.off.end(),
+                                        [&](int syllable) { return syllable >= broken->from && syllable < broken->to; });
+        tally.right += atWord || (kind == Kind::Foot && line.expectedFeet > 0) ? 1 : 0;
+    }
+    for (int i = 0; i < int(scan.lines.size()); ++i) {
+        if (i == l)
+            continue;
+        ++tally.untouched;
+        tally.falseMarks += scan.lines[size_t(i)].fits ? 0 : 1;
+    }
+}
+
+void measureBreaks(const char *corpus, const std::vector<Poem> &poems, const WordPool &pool, LineCache &cache)
+{
+    constexpr int wanted = 300;
+    std::printf("%s (%zu poems):\n", corpus, poems.size());
+    for (const Kind kind : kinds) {
+        std::mt19937 random(2025);
+        BreakTally tally;
+        for (int attempt = 0; attempt < 50 * wanted && tally.broken < wanted; ++attempt)
+            tryBreak(poems[size_t(std::uniform_int_distribution<int>(0, int(poems.size()) - 1)(random))], kind, pool,
+                     random, cache, tally);
+        const double marked = tally.broken ? 100.0 * tally.marked / tally.broken : 0;
+        const double right = tally.broken ? 100.0 * tally.right / tally.broken : 0;
+        const double falseMarks = tally.untouched ? 1000.0 * tally.falseMarks / tally.untouched : 0;
+        std::printf("  %s: %d broken lines, %.1f %% marked, %.1f %% at the right word; "
+                    "untouched lines marked %.1f per 1,000\n",
+                    kindName(kind), tally.broken, marked, right, falseMarks);
+        const QByteArray what = QByteArray(corpus) + ", " + kindName(kind);
+        Bench::printGoal((what + ": marked, %").constData(), marked, 98, Bench::Better::Higher);
+        Bench::printGoal((what + ": at the right word, %").constData(), right, 95, Bench::Better::Higher);
+    }
+}
+
+// Lines a verdict marks off the metre, per 1,000 lines of the stanzas counted.
+double falseMarks(const std::vector<StanzaScan> &scans, const std::function<bool(const StanzaScan &)> &counted,
+                  int &lines, int &marked)
+{
+    for (const StanzaScan &scan : scans) {
+        if (!counted(scan))
+            continue;
+        for (const LineVerdict &line : scan.lines) {
+            ++lines;
+            marked += line.fits ? 0 : 1;
+        }
+    }
+    return lines ? 1000.0 * marked / lines : 0;
+}
+
+// Stress in context: every word of two or more syllables with exactly one
+// primary mark, the text scanned without marks.
+void measureStress(const QJsonArray &entries, int part, LineCache &cache)
+{
+    int words = 0;
+    int right = 0;
+    const bool show = part == 0 && qEnvironmentVariableIntValue("LADOMER_SHOW_STRESS");
+    for (int i = part; i < entries.size(); i += 2) {
+        const QString markup = entries.at(i).toObject().value(QLatin1String("accentuation_markup")).toString();
+        std::vector<Stanza> stanzas;
+        std::vector<std::vector<std::vector<bool>>> marks;
+        stanzas.emplace_back();
+        marks.emplace_back();
+        for (const QString &line : markup.split(QLatin1Char('\n'))) {
+            QString plain;
+            std::vector<bool> marked;
+            for (const QChar c : line) {
+                if (isMark(c)) {
+                    if (c == QChar(0x0301) && !marked.empty())
+                        marked.back() = true;
+                    continue;
+                }
+                plain += c;
+                marked.push_back(false);
+            }
+            if (plain.trimmed().isEmpty()) {
+                if (!stanzas.back().isEmpty()) {
+                    stanzas.emplace_back();
+                    marks.emplace_back();
+                }
+                continue;
+            }
+            stanzas.back() << plain;
+            marks.back().push_back(std::move(marked));
+        }
+        if (stanzas.back().isEmpty()) {
+            stanzas.pop_back();
+            marks.pop_back();
+        }
+        const std::vector<StanzaScan> scans = scanPoem(stanzas, cache);
+        for (size_t s = 0; s < scans.size(); ++s) {
+            for (size_t l = 0; l < scans[s].lines.size(); ++l) {
+                const LineScan *line = cache.get(stanzas[s][qsizetype(l)]);
+                for (const ResolvedWord &resolved : scans[s].lines[l].words) {
+                    const Word &word = line->words.words[size_t(resolved.word)];
+                    if (word.syllables() < 2)
+                        continue;
+                    int gold = -1;
+                    int count = 0;
+                    for (int v = 0; v < word.syllables(); ++v) {
+                        if (marks[s][l][size_t(word.vowelPositions[size_t(v)])]) {
+                            gold = v;
+                            ++count;
+                        }
+                    }
+                    if (count != 1)
+                        continue;
+                    ++words;
+                    right += resolved.stress == gold ? 1 : 0;
+                    if (show && resolved.stress != gold)
+                        std::printf("  stress %s %d for %d (%s): %s\n", qPrintable(word.key), resolved.stress, gold,
+                                    sourceName(resolved.source), qPrintable(stanzas[s][qsizetype(l)]));
+                }
+            }
+        }
+    }
+    const double share = words ? 100.0 * right / words : 0;
+    const char *names[2] = {"rifma-dev, tuning half: stress in context, % of words",
+                            "rifma-dev, held-out half: stress in context, % of words"};
+    std::printf("%s: %d words\n", names[part], words);
+    Bench::printGoal(names[part], share, 98.5, Bench::Better::Higher);
+}
+
+void addToPool(WordPool &pool, const std::vector<Stanza> &stanzas)
+{
+    std::map<int, std::set<std::pair<QString, int>>> seen;
+    for (const Stanza &stanza : stanzas) {
+        for (const QString &line : stanza) {
+            for (const Word &word : analyseLine(line).words) {
+                const int v = certainStress(word);
+                if (v >= 0 && word.syllables() <= 4 && word.key.size() >= 4)
+                    seen[word.syllables()].insert({word.key, v});
+            }
+        }
+    }
+    for (const auto &[syllables, words] : seen)
+        for (const auto &word : words)
+            pool.bySyllables[syllables].push_back(word);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const QString onegin = QString::fromUtf8(readData("onegin.txt"));
+    QJsonParseError error{};
+    const QJsonDocument rifma = QJsonDocument::fromJson(readData("rifma-dev.json"), &error);
+    if (error.error != QJsonParseError::NoError || !rifma.isArray()) {
+        std::fprintf(stderr, "bench_breaks: rifma-dev.json: %s\n", qPrintable(error.errorString()));
+        return 1;
+    }
+    LineCache cache;
+
+    // False marks on verse written right.
+    QElapsedTimer timer;
+    timer.start();
+    const TextScan whole = scanText(onegin);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    int lines = 0;
+    int marked = 0;
+    const double oneginFalse = falseMarks(whole.stanzas, [](const StanzaScan &s) { return s.lines.size() == 14; },
+                                          lines, marked);
+    std::printf("onegin.txt: %d lines of 14-line stanzas, %d marked off the metre\n", lines, marked);
+    Bench::printGoal("false marks on onegin.txt's stanza lines, per 1,000", oneginFalse, 5);
+    std::printf("scanText(onegin.txt): %.3f s\n", seconds);
+    Bench::printGoal("onegin.txt scanned, s", seconds, 0.25);
+
+    std::vector<Poem> rifmaParts[2];
+    int nonClassical = 0;
+    int classicalRead = 0;
+    const QJsonArray entries = rifma.array();
+    for (int i = 0; i < entries.size(); ++i) {
+        const QJsonObject entry = entries.at(i).toObject();
+        const std::vector<Metre> metres = fittingMetres(entry.value(QLatin1String("accentuation_markup")).toString());
+        if (metres.empty() && entry.value(QLatin1String("accentuation_markup")).toString().count(QChar(0x0301)) >= 8) {
+            // Verse the marks put in no classical metre (dolnik, free verse): how often is it read as one?
+            const TextScan text = scanText(withoutMarks(entry.value(QLatin1String("poem_text")).toString()));
+            ++nonClassical;
+            classicalRead += isClassical(text.metre) ? 1 : 0;
+        }
+        if (metres.size() != 1)
+            continue;
+        Poem poem;
+        poem.stanzas = splitStanzas(withoutMarks(entry.value(QLatin1String("poem_text")).toString()));
+        poem.metre = metres.front();
+        if (!poem.stanzas.empty())
+            rifmaParts[i % 2].push_back(std::move(poem));
+    }
+    std::printf("rifma-dev: %d poems whose marks fit no classical metre, %.1f %% of them read as one (a figure, no goal)\n",
+                nonClassical, nonClassical ? 100.0 * classicalRead / nonClassical : 0.0);
+    const char *partNames[2] = {"rifma-dev, tuning half", "rifma-dev, held-out half"};
+    for (int part = 0; part < 2; ++part) {
+        int partLines = 0;
+        int partMarked = 0;
+        for (const Poem &poem : rifmaParts[part]) {
+            const std::vector<StanzaScan> scans = scanPoem(poem.stanzas, cache);
+            falseMarks(scans, [](const StanzaScan &) { return true; }, partLines, partMarked);
+            // LADOMER_SHOW_MARKS=1 lists the tuning half's false marks, to study them.
+            if (part == 0 && qEnvironmentVariableIntValue("LADOMER_SHOW_MARKS"))
+                for (size_t s = 0; s < scans.size(); ++s)
+                    for (size_t l = 0; l < scans[s].lines.size(); ++l)
+                        if (!scans[s].lines[l].fits)
+                            std::printf("  %s/%s %d/%d %s\t%s\n", metreName(poem.metre), metreName(scans[s].metre),
+                                        scans[s].lines[l].feet, scans[s].lines[l].expectedFeet,
+                                        qPrintable(scans[s].lines[l].pattern), qPrintable(poem.stanzas[s][qsizetype(l)]));
+        }
+        const double perThousand = partLines ? 1000.0 * partMarked / partLines : 0;
+        std::printf("%s: %zu poems whose marked stresses fit one metre, %d lines, %d marked off the metre\n",
+                    partNames[part], rifmaParts[part].size(), partLines, partMarked);
+        Bench::printGoal((QByteArray(partNames[part]) + ": false marks per 1,000 lines").constData(), perThousand, 10);
+    }
+
+    for (int part = 0; part < 2; ++part)
+        measureStress(entries, part, cache);
+
+    // Lines broken in five ways.
+    std::vector<Poem> oneginStanzas;
+    std::vector<Poem> oneginQuatrains;
+    std::vector<Stanza> all = splitStanzas(onegin);
+    std::vector<Stanza> fourteen;
+    for (const Stanza &stanza : all)
+        if (stanza.size() == 14)
+            fourteen.push_back(stanza);
+    for (size_t s = 0; s + 2 < fourteen.size(); ++s)
+        oneginStanzas.push_back({{fourteen[s], fourteen[s + 1], fourteen[s + 2]}, Metre::Iamb});
+    for (const Stanza &stanza : fourteen)
+        oneginQuatrains.push_back({{stanza.mid(0, 4), stanza.mid(4, 4), stanza.mid(8, 4)}, Metre::Iamb});
+    WordPool pool;
+    addToPool(pool, fourteen);
+    for (const auto &part : rifmaParts)
+        for (const Poem &poem : part)
+            addToPool(pool, poem.stanzas);
+    measureBreaks("Onegin, 14-line stanzas", oneginStanzas, pool, cache);
+    measureBreaks("Onegin, stanzas cut into quatrains", oneginQuatrains, pool, cache);
+    for (int part = 0; part < 2; ++part)
+        measureBreaks(partNames[part], rifmaParts[part], pool, cache);
+    return 0;
+}
