@@ -325,6 +325,12 @@ void TForm1::goToOffLine(bool forward)
         pane->setCaretOffset(pane->offsetOf(line, 0));
     else
         text->scrollToLine(line, true);
+    // A screen reader hears where it landed and why the line breaks the metre.
+    const QStringList described = SchemeReading::caretLines(scheme->scheme(), line);
+    if (!described.isEmpty()) {
+        text->setAccessibleDescription(described.front());
+        (scheme == Scheme2 ? m_announced[1] : m_announced[0]) = described.front();
+    }
 }
 
 void TForm1::NextOffClick()

@@ -913,6 +913,10 @@ void TestScheme::offLineKeysMoveEveryPane()
             return row.line == expected && row.rect.bottom() <= m_form->Scheme1->pane()->height();
         }));
         QTRY_VERIFY(memoText(*m_form).contains(QStringLiteral("строка %1: ").arg(expected + 1)));
+        // What a screen reader is told: the line and why it breaks the metre.
+        QVERIFY2(text().accessibleDescription().startsWith(QStringLiteral("строка %1: ").arg(expected + 1))
+                     && text().accessibleDescription().contains(QStringLiteral("вне размера: ударение на 9-м слоге")),
+                 qPrintable(text().accessibleDescription()));
     };
     press(Qt::NoModifier, 15);
     press(Qt::NoModifier, 50);
