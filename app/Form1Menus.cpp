@@ -54,11 +54,8 @@ void TForm1::N7Click()
     // back, and a later «Очистить» of panes already empty keeps what the last one took.
     std::vector<ClearedPane> cleared;
     for (Pane *pane : {RichEdit1, RichEdit2, RichEdit3, RichEdit4}) {
-        const int before = pane->document()->availableUndoSteps();
-        pane->clearUndoably();
-        const int after = pane->document()->availableUndoSteps();
-        if (after != before)
-            cleared.push_back({pane, after});
+        if (pane->clearUndoably())
+            cleared.push_back({pane, pane->document()->availableUndoSteps()});
     }
     if (cleared.empty())
         return;

@@ -36,13 +36,6 @@ constexpr int announcedAfterMs = 1200;
 
 void TForm1::createScheme()
 {
-    m_scanCache = std::make_shared<scansion::ScanCache>();
-    Scheme1 = new SchemeController(*RichEdit1, m_scanCache, centralWidget());
-    Scheme2 = new SchemeController(*RichEdit3, m_scanCache, centralWidget());
-    // The wheel over a scheme pane moves the shared scroll bar, as over the others.
-    Scheme1->pane()->setWheelTarget(ScrollBar1);
-    Scheme2->pane()->setWheelTarget(ScrollBar1);
-
     m_verdictTimer = new QTimer(this);
     m_verdictTimer->setSingleShot(true);
     connect(m_verdictTimer, &QTimer::timeout, this, [this] { ErrorReport::run(this, [this] { showVerdict(); }); });
@@ -54,6 +47,32 @@ void TForm1::createScheme()
     m_announceTimer->setInterval(announcedAfterMs);
     connect(m_announceTimer, &QTimer::timeout, this,
             [this] { ErrorReport::run(this, [this] { announceVerdict(); }); });
+
+    createMetreMenu();
+
+    connect(RichEdit1, &Pane::mouseButtonReleased, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint &position) {
+                if (button != Qt::RightButton || !PopupMenu1->isVisible())
+                    return;
+                m_stressPoint = position;
+                m_stressAtPointer = true;
+            });
+    // A choice from the menu arrives before this; a shortcut later goes to the caret.
+    connect(PopupMenu1, &QMenu::aboutToHide, this,
+            [this] { QTimer::singleShot(0, this, [this] { m_stressAtPointer = false; }); });
+}
+
+void TForm1::ensureScheme()
+{
+    if (Scheme1)
+        return;
+    // Nothing of the scheme (its engine, its panes) is made before a poet asks for it.
+    m_scanCache = std::make_shared<scansion::ScanCache>();
+    Scheme1 = new SchemeController(*RichEdit1, m_scanCache, centralWidget());
+    Scheme2 = new SchemeController(*RichEdit3, m_scanCache, centralWidget());
+    // The wheel over a scheme pane moves the shared scroll bar, as over the others.
+    Scheme1->pane()->setWheelTarget(ScrollBar1);
+    Scheme2->pane()->setWheelTarget(ScrollBar1);
 
     const auto wire = [this](SchemeController *scheme, Pane *text) {
         connect(scheme, &SchemeController::changed, this, [this, text] {
@@ -80,18 +99,10 @@ void TForm1::createScheme()
     setTabOrder(RichEdit4, Scheme2->pane());
     Scheme1->pane()->setAccessibleName(QStringLiteral("Схема"));
     Scheme2->pane()->setAccessibleName(QStringLiteral("Схема 2"));
-    createMetreMenu();
-
-    connect(RichEdit1, &Pane::mouseButtonReleased, this,
-            [this](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint &position) {
-                if (button != Qt::RightButton || !PopupMenu1->isVisible())
-                    return;
-                m_stressPoint = position;
-                m_stressAtPointer = true;
-            });
-    // A choice from the menu arrives before this; a shortcut later goes to the caret.
-    connect(PopupMenu1, &QMenu::aboutToHide, this,
-            [this] { QTimer::singleShot(0, this, [this] { m_stressAtPointer = false; }); });
+    // A metre chosen before the scheme was first made.
+    Scheme1->holdTo(m_heldMetre, m_heldFeet);
+    Scheme2->holdTo(m_heldMetre, m_heldFeet);
+    m_followCounts();
 }
 
 void TForm1::N31Click()
@@ -127,6 +138,10 @@ void TForm1::N32Click()
 
 void TForm1::syncScheme()
 {
+    if (SchemeOn)
+        ensureScheme();
+    if (!Scheme1)
+        return;
     const auto sync = [](SchemeController *scheme, bool on) {
         if (on)
             scheme->start();
@@ -157,6 +172,9 @@ void TForm1::showVerdict()
         const QString verdict = scheme->verdict(text->textCursor().blockNumber());
         if (!verdict.isEmpty())
             lines << prefix + verdict;
+        const QString note = scheme->note();
+        if (!note.isEmpty())
+            lines << prefix + note;
     };
     if (TwoWindows) {
         add(Scheme1, QStringLiteral("Левое окно: "));
@@ -172,6 +190,8 @@ void TForm1::showVerdict()
 
 SchemeController *TForm1::caretScheme() const
 {
+    if (!Scheme1)
+        return nullptr;
     if (TwoWindows && Scheme2->isActive()
         && (RichEdit3->hasFocus() || Scheme2->pane()->hasFocus()
             || (!RichEdit1->hasFocus() && !Scheme1->pane()->hasFocus() && focusWidget() == RichEdit4)))
@@ -184,6 +204,8 @@ void TForm1::showCaretLine()
     if (!SchemeOn)
         return;
     SchemeController *scheme = caretScheme();
+    if (!scheme)
+        return;
     Pane *text = scheme == Scheme2 ? RichEdit3 : RichEdit1;
     m_caretLines.clear();
     if (scheme->isActive() && !scheme->isScanning())
@@ -230,6 +252,8 @@ void TForm1::announceVerdict()
         announced = verdict;
         text->setAccessibleDescription(verdict);
     };
+    if (!Scheme1)
+        return;
     announce(Scheme1, RichEdit1, m_announced[0]);
     announce(Scheme2, RichEdit3, m_announced[1]);
 }
@@ -298,8 +322,12 @@ void TForm1::createMetreMenu()
 void TForm1::MetreClick(scansion::Metre metre, int feet)
 {
     // The verse is held to the chosen metre from now on; the marks and verdict follow.
-    Scheme1->holdTo(metre, feet);
-    Scheme2->holdTo(metre, feet);
+    m_heldMetre = metre;
+    m_heldFeet = feet;
+    if (Scheme1) {
+        Scheme1->holdTo(metre, feet);
+        Scheme2->holdTo(metre, feet);
+    }
     if (!SchemeOn)
         N31Click();
     else
@@ -311,7 +339,7 @@ void TForm1::goToOffLine(bool forward)
     if (!SchemeOn)
         return;
     SchemeController *scheme = caretScheme();
-    if (!scheme->isActive())
+    if (!scheme || !scheme->isActive())
         return;
     Pane *text = scheme == Scheme2 ? RichEdit3 : RichEdit1;
     const int line = SchemeReading::nextOffLine(scheme->scheme(), text->textCursor().blockNumber(), forward);

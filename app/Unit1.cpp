@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -70,7 +71,7 @@ auto TForm1::guarded(void (TForm1::*handler)(Args...))
     };
 }
 
-TForm1::TForm1(QWidget *parent)
+TForm1::TForm1(QWidget *parent, bool showFirst)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -83,6 +84,12 @@ TForm1::TForm1(QWidget *parent)
     QFont windowFont(QStringLiteral("MS Sans Serif"), 8);
     windowFont.setStyleHint(QFont::SansSerif);
     setFont(windowFont);
+    if (showFirst) {
+        // Nothing in it needs a font yet: the window is mapped at once.
+        setOuterSize(WindowSize::start);
+        applyOuterMinimumSize();
+        show();
+    }
 
     createControls();
     createMenus();
@@ -91,6 +98,13 @@ TForm1::TForm1(QWidget *parent)
     createScheme();
     createLiveCounts();
     FormCreate();
+    if (showFirst) {
+        // Made after the window was shown, they show with it only when told.
+        centralWidget()->show();
+        menuBar()->show();
+        layout()->activate();
+        FormResize();
+    }
 }
 
 TForm1::~TForm1() = default;
@@ -259,14 +273,20 @@ void TForm1::createLiveCounts()
                     if (m_countFilled[pair])
                         updateCounts(*text->document(), *count, first, removed, added, atEnd);
                 });
-        // A count pane emptied (by «Очистить») is no longer kept beside its text.
+    };
+    // A count pane emptied (by «Очистить») is no longer kept beside its text.
+    const auto emptied = [this](Pane *count, int pair) {
         connect(count->document(), &QTextDocument::contentsChanged, this, [this, count, pair] {
             if (count->document()->isEmpty())
                 m_countFilled[pair] = false;
         });
     };
-    follow(Scheme1, RichEdit1, RichEdit2, 0);
-    follow(Scheme2, RichEdit3, RichEdit4, 1);
+    emptied(RichEdit2, 0);
+    emptied(RichEdit4, 1);
+    m_followCounts = [follow, this] {
+        follow(Scheme1, RichEdit1, RichEdit2, 0);
+        follow(Scheme2, RichEdit3, RichEdit4, 1);
+    };
     // Runs after the count pass, which was connected first.
     connect(Button1, &QPushButton::clicked, this, [this] {
         m_countFilled[0] = true;
@@ -374,5 +394,8 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
+    // Shown first, the window is resized before it has controls to lay out.
+    if (!RichEdit1)
+        return;
     ErrorReport::run(this, [this] { FormResize(); });
 }

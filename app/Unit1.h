@@ -37,7 +37,10 @@ class TForm1 final : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit TForm1(QWidget *parent = nullptr);
+    // With showFirst the window is put on the screen before its controls are
+    // made, so that the window system frames it while they are: the program's
+    // own start. The first paint finds every control in place either way.
+    explicit TForm1(QWidget *parent = nullptr, bool showFirst = false);
     ~TForm1() override;
 
     // Controls, in their order of keyboard tabbing.
@@ -183,6 +186,8 @@ private:
     // The live scheme's parts of the window (app/Form1Scheme.cpp; its
     // layout in app/Form1Layout.cpp, its live counts in app/Unit1.cpp).
     void createScheme();
+    // The scheme's controllers and panes, made the first time it is switched on.
+    void ensureScheme();
     void createLiveCounts();
     void syncScheme();
     SchemeWidths schemeWidths() const;
@@ -225,6 +230,8 @@ private:
     bool m_longWork = false;
     int m_pastesRunning = 0;
     std::shared_ptr<scansion::ScanCache> m_scanCache;
+    // Keeps the count panes beside their texts once the scheme exists.
+    std::function<void()> m_followCounts;
     QTimer *m_verdictTimer = nullptr;
     QTimer *m_caretTimer = nullptr;
     QTimer *m_announceTimer = nullptr;
@@ -233,6 +240,9 @@ private:
     QStringList m_legendLines; // shown under the verdict when the scheme is first on, until the first edit
     bool m_legendShown = false;
     QString m_announced[2];
+    // The metre the poet holds the verse to (Metre::None: each stanza its own), and its feet.
+    scansion::Metre m_heldMetre{};
+    int m_heldFeet = 0;
     bool m_countFilled[2] = {false, false};
     // Where the context menu was opened, while «Ударение» may come from it.
     QPoint m_stressPoint;

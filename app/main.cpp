@@ -28,15 +28,16 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Ладомер"));
     QGuiApplication::setDesktopFileName(QStringLiteral("ladomer"));
     loadQtTranslations(application);
-    // The picture the theme installs, built into the program.
+
+    fontSetup.join();
+    // The window first: on the screen before its controls are made.
+    TForm1 Form1(nullptr, true);
+    // The picture the theme installs, built into the program; reading it loads
+    // Qt's image plugins, which the first paint does not need.
     QIcon icon;
     for (const char *size : {"16x16", "32x32", "48x48", "64x64"})
         icon.addFile(QStringLiteral(":/icons/%1/apps/ladomer.png").arg(QLatin1String(size)));
     QApplication::setWindowIcon(icon);
-
-    fontSetup.join();
-    TForm1 Form1;
-    Form1.show();
     const int status = QApplication::exec();
     // Work nobody waits for any more holds nothing of the user's; the program
     // ends without waiting for it.

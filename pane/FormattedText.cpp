@@ -5,6 +5,7 @@
 #include "pane/HtmlSanitizer.h"
 #include "pane/LineBreaks.h"
 
+#include <QHash>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -124,16 +125,37 @@ void FormattedText::appendRun(std::vector<Run> &runs, int start, int length,
     runs.push_back({start, length, format});
 }
 
-FormattedText FormattedText::fromDocument(const QTextDocument &document)
+FormattedText FormattedText::fromDocument(const QTextDocument &document, const QList<QTextCharFormat> &drawnOnly)
 {
     QString text = document.toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 
     std::vector<Run> runs;
+    // A document that never held a formatted character needs no look at its fragments.
+    const QList<QTextFormat> formats = document.allFormats();
+    if (std::none_of(formats.begin(), formats.end(), [&drawnOnly](const QTextFormat &format) {
+            return format.isCharFormat() && !isPlain(format.toCharFormat())
+                && !drawnOnly.contains(format.toCharFormat());
+        }))
+        return FormattedText(std::move(text), std::move(runs));
+    // Most fragments of a long text share a few formats: each is asked
+    // whether it is the pane's own once, by its index.
+    QHash<int, bool> plainByIndex;
+    int lastIndex = -1;
+    bool lastPlain = true;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            appendRun(runs, fragment.position(), fragment.length(), fragment.charFormat());
+            const int index = fragment.charFormatIndex();
+            if (index != lastIndex) {
+                auto known = plainByIndex.constFind(index);
+                if (known == plainByIndex.cend())
+                    known = plainByIndex.insert(index, isPlain(fragment.charFormat()));
+                lastIndex = index;
+                lastPlain = *known;
+            }
+            if (!lastPlain)
+                appendRun(runs, fragment.position(), fragment.length(), fragment.charFormat());
         }
     }
     return FormattedText(std::move(text), std::move(runs));

@@ -29,7 +29,11 @@ public:
     FormattedText() = default;
     FormattedText(QString text, std::vector<Run> runs);
 
-    static FormattedText fromDocument(const QTextDocument &document);
+    // drawnOnly: formats the document's owner only draws over lines (as
+    // layout formats, which Qt keeps among the document's formats too) and
+    // never puts into its text; a document holding no other formats is copied
+    // without a look at its fragments.
+    static FormattedText fromDocument(const QTextDocument &document, const QList<QTextCharFormat> &drawnOnly = {});
     // Records a span of a copy being built piece by piece, as fromDocument does:
     // nothing for the pane's default format, joined to the run before where it
     // continues it.

@@ -19,12 +19,14 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QAbstractUndoItem>
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QWheelEvent>
@@ -35,6 +37,8 @@ const QString noAnswerNotice = QStringLiteral(
     "Буфер обмена не ответил: программа, из которой копировали, не отдаёт текст. Текст не изменён.");
 const QString plainInsteadNotice = QStringLiteral(
     "Оформление вставленного текста слишком велико или сложно: вставлен простой текст.");
+const QString typingWaitsNotice = QStringLiteral(
+    "Текст вставляется; набранное сейчас появится в нём, когда вставка закончится.");
 const QString tooLargeFailure = QStringLiteral(
     "В буфере обмена больше 256 МБ; такой текст не вставляется. Текст не изменён.");
 
@@ -216,10 +220,54 @@ void Pane::clearLines()
     clear();
 }
 
-void Pane::clearUndoably()
+namespace {
+
+// What «Очистить» took from a long pane, as one step of its undo history.
+class ClearedText final : public QAbstractUndoItem
+{
+public:
+    ClearedText(QTextDocument &document, FormattedText text)
+        : m_document(document)
+        , m_text(std::move(text))
+    {
+    }
+
+    void undo() override
+    {
+        QTextCursor cursor(&m_document);
+        m_text.insertAt(cursor);
+    }
+
+    void redo() override
+    {
+        QTextCursor cursor(&m_document);
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+        cursor.setBlockFormat(QTextBlockFormat());
+        cursor.setBlockCharFormat(QTextCharFormat());
+    }
+
+private:
+    QTextDocument &m_document;
+    const FormattedText m_text;
+};
+
+} // namespace
+
+bool Pane::clearUndoably()
 {
     if (document()->isEmpty() && document()->firstBlock().charFormat() == QTextCharFormat())
-        return;
+        return false;
+    if (document()->blockCount() > quickClearLines) {
+        // The text is copied out at once and the document emptied whole; the
+        // copy goes back as one undoable step.
+        FormattedText text = FormattedText::fromDocument(*document(), m_drawnOnly);
+        document()->clear();
+        document()->appendUndoItem(new ClearedText(*document(), std::move(text)));
+        // Emptied whole, the document says so only through contentsChange.
+        Q_EMIT document()->contentsChanged();
+        return true;
+    }
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
@@ -228,6 +276,7 @@ void Pane::clearUndoably()
     cursor.setBlockFormat(QTextBlockFormat());
     cursor.setBlockCharFormat(QTextCharFormat());
     cursor.endEditBlock();
+    return true;
 }
 
 QString Pane::wholeText() const
@@ -307,6 +356,10 @@ void Pane::insertFromMimeData(const QMimeData *source)
 // as Enter does, so that no line hides a second one from the count.
 void Pane::keyPressEvent(QKeyEvent *event)
 {
+    if (keepTyped(*event)) {
+        event->accept();
+        return;
+    }
     if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
         ErrorReport::run(this, [this] { pasteClipboard(); });
         event->accept();
@@ -333,10 +386,55 @@ void Pane::cancelPaste()
     m_pasteCancelled = true;
 }
 
+bool Pane::keepTyped(const QEvent &event)
+{
+    if (!m_pasting)
+        return false;
+    if (event.type() == QEvent::KeyPress) {
+        const auto &key = static_cast<const QKeyEvent &>(event);
+        const bool edits = !key.text().isEmpty() || key.key() == Qt::Key_Backspace
+            || key.key() == Qt::Key_Delete || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+        if (!edits || key.matches(QKeySequence::Paste) || key.matches(QKeySequence::Copy))
+            return false;
+    } else if (event.type() != QEvent::InputMethod
+               || static_cast<const QInputMethodEvent &>(event).commitString().isEmpty()) {
+        return false;
+    }
+    if (m_typedWhilePasting.empty())
+        Q_EMIT notice(typingWaitsNotice);
+    m_typedWhilePasting.emplace_back(event.clone());
+    return true;
+}
+
+void Pane::typeKept(bool apply)
+{
+    std::vector<std::unique_ptr<QEvent>> typed;
+    typed.swap(m_typedWhilePasting);
+    if (!apply)
+        return;
+    // At the caret, which a paste leaves after what it put in.
+    for (const std::unique_ptr<QEvent> &event : typed)
+        QCoreApplication::sendEvent(this, event.get());
+}
+
 Pane::PasteOutcome Pane::pasteClipboard(bool showCaret)
 {
     if (isReadOnly() || m_pasting)
         return PasteOutcome::Nothing;
+    PasteOutcome outcome = PasteOutcome::Nothing;
+    try {
+        outcome = pasteNow(showCaret);
+    } catch (...) {
+        typeKept(true);
+        throw;
+    }
+    // A window closing drops what was typed with the rest.
+    typeKept(outcome != PasteOutcome::Cancelled);
+    return outcome;
+}
+
+Pane::PasteOutcome Pane::pasteNow(bool showCaret)
+{
     const QScopedValueRollback pasting(m_pasting, true);
     Q_EMIT pastingChanged(true);
     const auto ended = qScopeGuard([this] { Q_EMIT pastingChanged(false); });
@@ -458,6 +556,10 @@ Pane::PasteOutcome Pane::insertPasted(const FormattedText &pasted, bool plainIns
 
 void Pane::inputMethodEvent(QInputMethodEvent *event)
 {
+    if (keepTyped(*event)) {
+        event->accept();
+        return;
+    }
     if (!hasForeignLineBreaks(event->commitString())) {
         QPlainTextEdit::inputMethodEvent(event);
         return;
@@ -467,6 +569,21 @@ void Pane::inputMethodEvent(QInputMethodEvent *event)
                              event->replacementStart(), event->replacementLength());
     QPlainTextEdit::inputMethodEvent(&composed);
     event->setAccepted(composed.isAccepted());
+}
+
+void Pane::resizeEvent(QResizeEvent *event)
+{
+    // A new width lays every line out again, and Qt gives each line of the
+    // document a layout object of its own to forget the old one: a few hundred
+    // bytes a line, for good. Lines that never wrap need no new layout for
+    // another width once the pane has its first.
+    if (lineWrapMode() == NoWrap && m_laidOutForAWidth && event->oldSize().width() != event->size().width()) {
+        QResizeEvent sameWidth(event->size(), QSize(event->size().width(), event->oldSize().height()));
+        QPlainTextEdit::resizeEvent(&sameWidth);
+        return;
+    }
+    m_laidOutForAWidth = m_laidOutForAWidth || event->oldSize().width() != event->size().width();
+    QPlainTextEdit::resizeEvent(event);
 }
 
 void Pane::mouseReleaseEvent(QMouseEvent *event)

@@ -46,8 +46,15 @@ public:
     int paddingLines() const;
     void clearLines();
     // Empties the pane as one edit that the pane's undo takes back, formats and
-    // all; the emptied pane types in the default format again.
-    void clearUndoably();
+    // all; the emptied pane types in the default format again. False if the
+    // pane was empty already. A pane of more than quickClearLines lines keeps
+    // only that one step of its undo history: taking its lines out one by one,
+    // as an undoable edit does, would stop the window for seconds.
+    bool clearUndoably();
+    static constexpr int quickClearLines = 50000;
+    // Formats drawn over the lines and never put in the text (stress marks),
+    // which the copy «Очистить» keeps need not look for.
+    void setDrawnOnlyFormats(QList<QTextCharFormat> formats) { m_drawnOnly = std::move(formats); }
 
     // The full plain text, line breaks included, every other character as it stands.
     QString wholeText() const;
@@ -80,7 +87,8 @@ public:
     // ClipboardReader::answerTime ends the paste. What the user should know of
     // the outcome is sent as notice(). A failure throws, with the pane as before.
     // Without showCaret, the caret ends after the pasted text but the pane does
-    // not scroll to it (the caller moves the view itself).
+    // not scroll to it (the caller moves the view itself). What is typed into
+    // the pane meanwhile is kept, said in a notice, and typed after the paste.
     PasteOutcome pasteClipboard(bool showCaret = true);
     // Ends a running paste at once (the window is closing).
     void cancelPaste();
@@ -107,11 +115,16 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     bool lastBlockIsTerminator() const;
     QTextCursor cursorAtLine(int index) const;
 
+    PasteOutcome pasteNow(bool showCaret);
+    // Keeps a key or input typed while a paste runs; false for one not kept.
+    bool keepTyped(const QEvent &event);
+    void typeKept(bool apply);
     PasteOutcome waitForJob(PasteJob &job);
     PasteOutcome insertPasted(const FormattedText &pasted, bool plainInstead, bool showCaret);
 
@@ -120,5 +133,8 @@ private:
     QMetaObject::Connection m_leaderConnection;
     bool m_pasting = false;
     bool m_pasteCancelled = false;
+    bool m_laidOutForAWidth = false;
+    QList<QTextCharFormat> m_drawnOnly;
+    std::vector<std::unique_ptr<QEvent>> m_typedWhilePasting;
     int m_zoomDelta = 0; // a wheel's eighths of a degree not yet a whole notch
 };

@@ -10,11 +10,15 @@
 
 namespace scansion {
 
-std::shared_ptr<const LineScan> ScanCache::scan(const QString &line)
+std::shared_ptr<const LineScan> ScanCache::scan(const QString &whole)
 {
+    const QString line = whole.size() > longestLine ? whole.left(longestLine) : whole;
     auto it = m_lines.find(line);
-    if (it == m_lines.end())
-        it = m_lines.insert(line, std::make_shared<const LineScan>(scanLine(line)));
+    if (it == m_lines.end()) {
+        LineScan scan = scanLine(line);
+        scan.text = line; // one copy of the text for the key and the scan
+        it = m_lines.insert(line, std::make_shared<const LineScan>(std::move(scan)));
+    }
     return it.value();
 }
 
@@ -22,7 +26,8 @@ void ScanCache::scanAll(const QStringList &lines)
 {
     std::vector<QString> missing;
     QSet<QString> seen;
-    for (const QString &line : lines) {
+    for (const QString &whole : lines) {
+        const QString line = whole.size() > longestLine ? whole.left(longestLine) : whole;
         if (m_lines.contains(line) || seen.contains(line))
             continue;
         seen.insert(line);
@@ -30,7 +35,9 @@ void ScanCache::scanAll(const QStringList &lines)
     }
     std::vector<std::shared_ptr<const LineScan>> scans(missing.size());
     forEachInParallel(int(missing.size()), [&](int i) {
-        scans[size_t(i)] = std::make_shared<const LineScan>(scanLine(missing[size_t(i)]));
+        LineScan scan = scanLine(missing[size_t(i)]);
+        scan.text = missing[size_t(i)];
+        scans[size_t(i)] = std::make_shared<const LineScan>(std::move(scan));
     });
     for (size_t i = 0; i < missing.size(); ++i)
         m_lines.insert(missing[i], std::move(scans[i]));

@@ -21,6 +21,13 @@ public:
     ScanCache(const ScanCache &) = delete;
     ScanCache &operator=(const ScanCache &) = delete;
 
+    // A line longer than this is read in its first longestLine characters
+    // (and cached by them), so that a paragraph of prose pasted as one line
+    // costs a keystroke no more than a long verse line does.
+    static constexpr int longestLine = 2000;
+    // Whether the line is read only in part.
+    static bool isCut(const LineScan &line) { return line.text.size() >= longestLine; }
+
     std::shared_ptr<const LineScan> scan(const QString &line);
     // Scans the lines not held yet, on several threads when there are many.
     void scanAll(const QStringList &lines);

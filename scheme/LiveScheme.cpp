@@ -7,6 +7,8 @@
 #include "scansion/ScanCache.h"
 #include "scansion/Verdict.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <array>
 
@@ -31,6 +33,17 @@ StanzaScan decideIn(const std::vector<const LineScan *> &lines, int first, bool 
     return scan;
 }
 
+// Freeing the scans and verdicts of a long text (the window emptied) takes
+// longer than a window may stop answering: lines past this many go on a
+// worker thread to be freed.
+constexpr size_t freedHere = 4096;
+
+template <typename Lines>
+void freeSoon(Lines &&lines)
+{
+    QThreadPool::globalInstance()->start([gone = std::forward<Lines>(lines)]() mutable { Lines().swap(gone); });
+}
+
 } // namespace
 
 LiveScheme::LiveScheme(ScanCache &cache)
@@ -38,11 +51,57 @@ LiveScheme::LiveScheme(ScanCache &cache)
 {
 }
 
-void LiveScheme::countWidth(const LineScan &line, int delta)
+void LiveScheme::setTextSource(std::function<QString(int line)> source)
+{
+    m_source = std::move(source);
+}
+
+LiveScheme::Line LiveScheme::lineFor(std::shared_ptr<const LineScan> scan)
+{
+    Line line;
+    line.syllables = std::min(scan->words.syllables, maxCountedSyllables);
+    line.blank = scan->blank;
+    line.cut = ScanCache::isCut(*scan);
+    line.scan = std::move(scan);
+    ++m_held;
+    return line;
+}
+
+void LiveScheme::hold(Line &line, std::shared_ptr<const LineScan> scan)
+{
+    if (!line.scan)
+        ++m_held;
+    line.scan = std::move(scan);
+}
+
+const LineScan *LiveScheme::scanOf(int index)
+{
+    Line &line = m_lines[size_t(index)];
+    if (!line.scan)
+        hold(line, m_cache.scan(m_source(index)));
+    return line.scan.get();
+}
+
+void LiveScheme::letGo(int first, int count)
+{
+    if (!m_source)
+        return;
+    for (int i = first; i < first + count; ++i) {
+        Line &line = m_lines[size_t(i)];
+        if (line.scan) {
+            line.scan.reset();
+            --m_held;
+        }
+    }
+}
+
+void LiveScheme::countWidth(const Line &line, int delta)
 {
     if (line.blank)
         return;
-    const int syllables = std::min(line.words.syllables, maxCountedSyllables);
+    if (line.cut)
+        m_cutLines += delta;
+    const int syllables = line.syllables;
     if (int(m_linesBySyllables.size()) <= syllables)
         m_linesBySyllables.resize(size_t(syllables) + 1, 0);
     m_linesBySyllables[size_t(syllables)] += delta;
@@ -69,14 +128,53 @@ void LiveScheme::holdTo(Metre metre, int feet)
     m_heldFeet = metre == Metre::None ? 0 : feet;
 }
 
-void LiveScheme::clear()
+void LiveScheme::clear(int textLines)
 {
     m_lines.clear();
+    m_held = 0;
     m_stanzas.clear();
     m_linesBySyllables.clear();
+    m_cutLines = 0;
+    m_unread = std::max(0, textLines);
+}
+
+int LiveScheme::firstCutLine() const
+{
+    if (m_cutLines == 0)
+        return -1;
+    for (size_t i = 0; i < m_lines.size(); ++i)
+        if (!m_lines[i].blank && m_lines[i].cut)
+            return int(i);
+    return -1;
 }
 
 LiveScheme::Change LiveScheme::replaceLines(int first, int removed, const QStringList &inserted)
+{
+    if (m_unread > 0 && std::max(first, 0) + std::max(removed, 0) > lineCount()) {
+        deferLines(first, removed, int(inserted.size()));
+        return {std::clamp(first, 0, lineCount()), 0};
+    }
+    return edit(first, removed, inserted);
+}
+
+void LiveScheme::deferLines(int first, int removed, int added)
+{
+    const int total = textLines();
+    first = std::clamp(first, 0, total);
+    removed = std::clamp(removed, 0, total - first);
+    const int after = total - removed + std::max(added, 0);
+    if (first < lineCount())
+        edit(first, lineCount() - first, {});
+    m_unread = after - lineCount();
+}
+
+LiveScheme::Change LiveScheme::readMore(const QStringList &lines)
+{
+    m_unread = std::max(0, m_unread - int(lines.size()));
+    return edit(lineCount(), 0, lines);
+}
+
+LiveScheme::Change LiveScheme::edit(int first, int removed, const QStringList &inserted)
 {
     const int count = lineCount();
     first = std::clamp(first, 0, count);
@@ -87,15 +185,17 @@ LiveScheme::Change LiveScheme::replaceLines(int first, int removed, const QStrin
     // 1. The lines' own scans.
     if (added > 64)
         m_cache.scanAll(inserted);
-    for (int i = first; i < first + removed; ++i)
-        countWidth(*m_lines[size_t(i)], -1);
-    std::vector<std::shared_ptr<const LineScan>> scans;
+    for (int i = first; i < first + removed; ++i) {
+        countWidth(m_lines[size_t(i)], -1);
+        m_held -= m_lines[size_t(i)].scan ? 1 : 0;
+    }
+    std::vector<Line> scans;
     scans.reserve(size_t(added));
     bool blankInserted = false;
     for (const QString &text : inserted) {
-        scans.push_back(m_cache.scan(text));
-        countWidth(*scans.back(), +1);
-        blankInserted = blankInserted || scans.back()->blank;
+        scans.push_back(lineFor(m_cache.scan(text)));
+        countWidth(scans.back(), +1);
+        blankInserted = blankInserted || scans.back().blank;
     }
     const auto at = m_lines.begin() + first;
     const int kept = std::min(removed, added);
@@ -103,8 +203,11 @@ LiveScheme::Change LiveScheme::replaceLines(int first, int removed, const QStrin
     if (added > removed)
         m_lines.insert(at + kept, std::make_move_iterator(scans.begin() + kept),
                        std::make_move_iterator(scans.end()));
-    else
+    else {
+        if (size_t(removed - kept) > freedHere)
+            freeSoon(std::vector<Line>(std::make_move_iterator(at + kept), std::make_move_iterator(at + removed)));
         m_lines.erase(at + kept, at + removed);
+    }
 
     // 2. The stanzas the edit touches: those with a line in it or next to it,
     // since a line that stops or starts being blank joins or splits stanzas.
@@ -128,7 +231,7 @@ LiveScheme::Change LiveScheme::replaceLines(int first, int removed, const QStrin
         const Change change = editLongStanza(from, first, removed, added);
         for (auto it = from + 1; it != m_stanzas.end(); ++it)
             it->first += delta;
-        m_cache.trim(qsizetype(m_lines.size()));
+        m_cache.trim(m_held);
         return change;
     }
 
@@ -151,9 +254,9 @@ LiveScheme::Change LiveScheme::replaceLines(int first, int removed, const QStrin
     std::vector<std::vector<const LineScan *>> lines;
     std::vector<const LineScan *> current;
     for (int i = regionStart; i <= regionEnd; ++i) {
-        const bool blank = i == regionEnd || m_lines[size_t(i)]->blank;
+        const bool blank = i == regionEnd || m_lines[size_t(i)].blank;
         if (!blank) {
-            current.push_back(m_lines[size_t(i)].get());
+            current.push_back(scanOf(i));
             continue;
         }
         if (!current.empty()) {
@@ -162,9 +265,16 @@ LiveScheme::Change LiveScheme::replaceLines(int first, int removed, const QStrin
             current.clear();
         }
     }
-    for (Stanza &stanza : decided)
+    for (Stanza &stanza : decided) {
+        // A long stanza keeps every line's scan, for its own decision later.
+        if (stanza.count >= longStanza)
+            for (int i = stanza.first; i < stanza.first + stanza.count; ++i)
+                scanOf(i);
         if (stanza.count >= longStanza)
             stanza = provisionalStanza(stanza.first, stanza.count, old, first, removed, added);
+        else
+            stanza.stamp = ++m_stamps;
+    }
     // Each stanza is judged against the metre of the one before it first.
     MetreHint before;
     if (next != m_stanzas.begin() && m_heldMetre == Metre::None) {
@@ -172,8 +282,9 @@ LiveScheme::Change LiveScheme::replaceLines(int first, int removed, const QStrin
         if (previous.count < longStanza) {
             std::vector<const LineScan *> previousLines;
             for (int i = previous.first; i < previous.first + previous.count; ++i)
-                previousLines.push_back(m_lines[size_t(i)].get());
+                previousLines.push_back(scanOf(i));
             before = metreHint(previousLines);
+            letGo(previous.first, previous.count);
         }
     }
     forEachInParallel(int(decided.size()), [&](int s) {
@@ -187,10 +298,23 @@ LiveScheme::Change LiveScheme::replaceLines(int first, int removed, const QStrin
                                                        : metreHint(lines[size_t(s - 1)]);
         stanza.scan = decideIn(lines[size_t(s)], stanza.first, false, m_heldMetre, m_heldFeet, hint);
     });
+    // A decided stanza's lines are read again only when it is decided anew.
+    for (const Stanza &stanza : decided)
+        if (!stanza.provisional)
+            letGo(stanza.first, stanza.count);
+    // Lines of the region outside any stanza are blank and need nothing more.
+    for (int i = regionStart; i < regionEnd; ++i)
+        if (m_lines[size_t(i)].blank)
+            letGo(i, 1);
     m_stanzas.insert(next, std::make_move_iterator(decided.begin()),
                      std::make_move_iterator(decided.end()));
+    size_t oldLines = 0;
+    for (const Stanza &stanza : old)
+        oldLines += stanza.scan.lines.size();
+    if (oldLines > freedHere)
+        freeSoon(std::move(old));
 
-    m_cache.trim(qsizetype(m_lines.size()));
+    m_cache.trim(m_held);
     return {regionStart, regionEnd - regionStart};
 }
 
@@ -291,7 +415,7 @@ LiveScheme::Change LiveScheme::readAround(Stanza &stanza, int from, int to)
     std::vector<const LineScan *> window;
     window.reserve(size_t(windowTo - windowFrom));
     for (int k = windowFrom; k < windowTo; ++k)
-        window.push_back(m_lines[size_t(stanza.first + k)].get());
+        window.push_back(scanOf(stanza.first + k));
     // Thousands of lines at once (a long paste, the first scan) are read on
     // several threads; an edit's few on this one.
     constexpr int severalThreadsFrom = 2048;
@@ -352,7 +476,9 @@ LiveScheme::Deferred LiveScheme::nextDeferred() const
         return job;
     job.stamp = found->stamp;
     job.first = found->first;
-    job.lines.assign(m_lines.begin() + found->first, m_lines.begin() + found->first + found->count);
+    job.lines.reserve(size_t(found->count));
+    for (int i = found->first; i < found->first + found->count; ++i)
+        job.lines.push_back(m_lines[size_t(i)].scan);
     job.metre = m_heldMetre;
     job.feet = m_heldFeet;
     return job;
@@ -375,6 +501,7 @@ bool LiveScheme::applyDeferred(quint64 stamp, StanzaScan scan)
         return false;
     found->scan = std::move(scan);
     found->provisional = false;
+    found->stamp = ++m_stamps;
     return true;
 }
 
@@ -396,24 +523,43 @@ const LineScan *LiveScheme::lineScan(int line) const
 {
     if (line < 0 || line >= lineCount())
         return nullptr;
-    return m_lines[size_t(line)].get();
+    const Line &held = m_lines[size_t(line)];
+    if (held.scan)
+        return held.scan.get();
+    // Read again through the cache, which keeps it until the next edit: the
+    // marks of a verse scrolled through whole do not hold every scan again.
+    return m_cache.scan(m_source(line)).get();
+}
+
+std::vector<LiveScheme::Stanza>::const_iterator LiveScheme::stanzaAt(int line) const
+{
+    const auto it = std::lower_bound(m_stanzas.begin(), m_stanzas.end(), line,
+                                     [](const Stanza &s, int l) { return s.first + s.count - 1 < l; });
+    return it == m_stanzas.end() || it->first > line ? m_stanzas.end() : it;
+}
+
+int LiveScheme::revision(int line) const
+{
+    const auto it = stanzaAt(line);
+    if (it == m_stanzas.end())
+        return 0;
+    // Stamps are never reused; as block states they wrap past a 31-bit number.
+    return int(it->stamp % quint64(0x7ffffffe)) + 1;
 }
 
 const LineVerdict *LiveScheme::verdict(int line) const
 {
-    const auto it = std::lower_bound(m_stanzas.begin(), m_stanzas.end(), line,
-                                     [](const Stanza &s, int l) { return s.first + s.count - 1 < l; });
-    if (it == m_stanzas.end() || it->first > line)
+    const auto it = stanzaAt(line);
+    if (it == m_stanzas.end())
         return nullptr;
     const size_t index = size_t(line - it->first);
     return index < it->scan.lines.size() ? &it->scan.lines[index] : nullptr;
 }
 
-LiveScheme::StanzaPlace LiveScheme::stanzaAt(int line) const
+LiveScheme::StanzaPlace LiveScheme::stanzaPlace(int line) const
 {
-    const auto it = std::lower_bound(m_stanzas.begin(), m_stanzas.end(), line,
-                                     [](const Stanza &s, int l) { return s.first + s.count - 1 < l; });
-    if (it == m_stanzas.end() || it->first > line)
+    const auto it = stanzaAt(line);
+    if (it == m_stanzas.end())
         return {};
     return {int(it - m_stanzas.begin()), it->first, it->count, &it->scan};
 }

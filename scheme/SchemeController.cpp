@@ -27,8 +27,6 @@ namespace {
 // An edit or a first scan longer than this goes in slices, so the window answers meanwhile.
 constexpr int sliceLines = 2000;
 constexpr int sliceBudgetMs = 12;
-// Stanzas decided anew over more lines than this are marked as they come into view.
-constexpr int markedAtOnce = 256;
 
 bool certain(scansion::StressSource source)
 {
@@ -46,6 +44,8 @@ SchemeController::SchemeController(Pane &text, std::shared_ptr<scansion::ScanCac
     , m_cache(std::move(cache))
     , m_scheme(*m_cache)
 {
+    // A line the scheme let go of is read again from the pane.
+    m_scheme.setTextSource([this](int line) { return m_text.document()->findBlockByNumber(line).text(); });
     m_pane = new SchemePane(text, m_scheme, paneParent);
     m_pane->setObjectName(text.objectName() + QStringLiteral("Scheme"));
     m_pane->setAccessibleName(QStringLiteral("Схема"));
@@ -67,6 +67,8 @@ SchemeController::SchemeController(Pane &text, std::shared_ptr<scansion::ScanCac
     // A screen reader hears a stress by its weight and colour, a break as an
     // error of the kind AT-SPI knows (names it does not know never reach it).
     m_off.setProperty(PaneAccessible::attributesProperty, QStringLiteral("invalid:grammar;"));
+    m_drawn = {m_certain, m_guessed, m_off};
+    text.setDrawnOnlyFormats(m_drawn);
 
     connect(text.document(), &QTextDocument::contentsChange, this, &SchemeController::contentsChange);
     // Marks are laid on as lines come into view; the scheme pane follows every scroll.
@@ -111,8 +113,14 @@ bool SchemeController::eventFilter(QObject *watched, QEvent *event)
         m_pane->setFont(m_text.font());
         noteAccentFont();
         if (m_active) {
-            // The accents' letters are drawn to the new size.
-            ++m_generation;
+            // The accents' letters are drawn to the new size: the lines in view are marked anew.
+            const int bottom = m_text.viewport()->height();
+            for (QTextBlock block = m_text.cursorForPosition(QPoint(0, 0)).block(); block.isValid();
+                 block = block.next()) {
+                block.setUserState(-1);
+                if (m_text.cursorRect(QTextCursor(block)).top() >= bottom)
+                    break;
+            }
             markVisible();
             noteWidth();
         }
@@ -137,7 +145,7 @@ int SchemeController::neededWidth() const
 int SchemeController::progress() const
 {
     // A line counts once when it is in and once when its stanza is decided.
-    const qint64 blocks = m_text.document()->blockCount();
+    const qint64 blocks = m_scheme.textLines();
     const qint64 lines = m_scheme.lineCount();
     return blocks > 0 ? int((2 * lines - m_scheme.provisionalLines()) * 100 / (2 * blocks)) : 100;
 }
@@ -148,16 +156,14 @@ void SchemeController::start()
         return;
     m_active = true;
     m_held = -1;
-    ++m_generation;
-    m_scheme.clear();
-    m_blocks = m_text.document()->blockCount();
+    m_scheme.clear(m_text.document()->blockCount());
     m_width = -1;
     m_scanTime.start();
     m_pane->show();
     // A short text is read at once; a long one's first slice waits for the
     // event loop, so that it and the window's new layout (the text pane
     // narrower by the scheme pane) are two short pauses rather than one long.
-    if (m_blocks <= sliceLines)
+    if (m_scheme.textLines() <= sliceLines)
         scanSlice();
     else
         m_slices->start();
@@ -180,7 +186,7 @@ void SchemeController::stop()
 bool SchemeController::isScanning() const
 {
     return m_active
-        && (m_scheme.lineCount() < m_text.document()->blockCount()
+        && (m_scheme.lineCount() < m_scheme.textLines()
             || (m_scanTime.isValid() && m_scheme.provisionalLines() > 0));
 }
 
@@ -189,6 +195,21 @@ QString SchemeController::verdict(int caretLine) const
     if (!m_active || isScanning())
         return {};
     return m_scheme.verdictLine(caretLine);
+}
+
+QString SchemeController::note() const
+{
+    if (!m_active || m_scheme.cutLines() == 0)
+        return {};
+    const int longest = scansion::ScanCache::longestLine;
+    if (m_scheme.cutLines() == 1)
+        return QStringLiteral("Строка %1 длиннее %2 знаков: в схеме только её первые %2.")
+            .arg(m_scheme.firstCutLine() + 1)
+            .arg(longest);
+    return QStringLiteral("Строк длиннее %1 знаков: %2, первая — %3-я; в схеме только их первые %1.")
+        .arg(longest)
+        .arg(m_scheme.cutLines())
+        .arg(m_scheme.firstCutLine() + 1);
 }
 
 void SchemeController::scanSlice()
@@ -204,11 +225,11 @@ void SchemeController::scanSlice()
         chunk.clear();
         for (int i = 0; i < 4096 && block.isValid(); ++i, block = block.next())
             chunk << block.text();
-        m_scheme.replaceLines(m_scheme.lineCount(), 0, chunk);
+        m_scheme.readMore(chunk);
         if (budget.elapsed() >= sliceBudgetMs)
             break;
     }
-    if (m_scheme.lineCount() < document.blockCount()) {
+    if (m_scheme.lineCount() < m_scheme.textLines()) {
         m_slices->start();
     } else {
         m_slices->stop();
@@ -233,18 +254,22 @@ void SchemeController::contentsChange(int position, int removed, int added)
         lastBlock = document.lastBlock();
     const int first = firstBlock.blockNumber();
     const int now = lastBlock.blockNumber() - first + 1;
-    const int before = std::max(0, now - (blocks - m_blocks));
-    const bool atEnd = first + before >= m_blocks;
-    m_blocks = blocks;
+    // The lines the text had are the scheme's to tell.
+    const int had = m_scheme.textLines();
+    const int before = std::max(0, now - (blocks - had));
+    const bool atEnd = first + before >= had;
     Q_EMIT linesReplaced(first, before, now, atEnd);
 
     // A word being typed takes no stress: its line keeps its verdict until the word is done.
     const int held = m_held;
     m_held = -1;
-    if (before == 1 && now == 1 && first < m_scheme.lineCount() && !m_slices->isActive()
-        && !m_scheme.lineScan(first)->blank && typingAWord(firstBlock, position, added)) {
+    const scansion::LineScan *typed = first < m_scheme.lineCount() ? m_scheme.lineScan(first) : nullptr;
+    if (before == 1 && now == 1 && typed && !typed->blank && !m_slices->isActive()
+        && typingAWord(firstBlock, position, added)) {
         m_held = first;
-        markBlock(firstBlock);
+        // Its marks are laid on the new text once the edit is laid out.
+        const_cast<QTextBlock &>(firstBlock).setUserState(-1);
+        markSoon();
         m_pane->update();
         if (held >= 0 && held != first) {
             m_held = held;
@@ -254,16 +279,13 @@ void SchemeController::contentsChange(int position, int removed, int added)
         return;
     }
 
-    const int scanned = m_scheme.lineCount();
-    if (first + before > scanned || now > sliceLines) {
+    if (first + before > m_scheme.lineCount() || now > sliceLines) {
         // Past what the first scan has reached, or too long for one go: the
         // slices take it from the first line touched.
-        if (first < scanned)
-            m_scheme.replaceLines(first, scanned - first, {});
+        m_scheme.deferLines(first, before, now);
         // A word held above stays held; lines from first on are read anew anyway.
         if (held >= 0 && held < first)
             m_held = held;
-        ++m_generation;
         if (!m_slices->isActive())
             m_slices->start();
         if (!m_scanTime.isValid())
@@ -278,13 +300,11 @@ void SchemeController::contentsChange(int position, int removed, int added)
     QTextBlock block = firstBlock;
     for (int i = 0; i < now && block.isValid(); ++i, block = block.next())
         texts << block.text();
-    const scansion::LiveScheme::Change change = m_scheme.replaceLines(first, before, texts);
-    if (change.count > markedAtOnce) {
-        ++m_generation;
-        markVisible();
-    } else {
-        markLines(change.first, change.count);
-    }
+    m_scheme.replaceLines(first, before, texts);
+    // The lines decided anew carry new revisions: those in view are marked
+    // once the edit is laid out (asking where a line stands before would lay
+    // it out twice, which a long line feels), the others as they come into view.
+    markSoon();
     noteWidth();
     m_pane->update();
     decideLater();
@@ -325,8 +345,8 @@ void SchemeController::releaseHeld()
     const QTextBlock block = m_text.document()->findBlockByNumber(line);
     if (!block.isValid())
         return;
-    const scansion::LiveScheme::Change change = m_scheme.replaceLines(line, 1, {block.text()});
-    markLines(change.first, std::min(change.count, markedAtOnce));
+    m_scheme.replaceLines(line, 1, {block.text()});
+    markSoon();
     noteWidth();
     m_pane->update();
     decideLater();
@@ -344,7 +364,7 @@ void SchemeController::holdTo(scansion::Metre metre, int feet)
 
 void SchemeController::decideLater()
 {
-    if (!m_active || m_decidingBusy || m_scheme.lineCount() < m_text.document()->blockCount())
+    if (!m_active || m_decidingBusy || m_scheme.lineCount() < m_scheme.textLines())
         return;
     scansion::LiveScheme::Deferred job = m_scheme.nextDeferred();
     if (job.stamp == 0) {
@@ -368,7 +388,6 @@ void SchemeController::takeDecision()
     m_decidingBusy = false;
     QFuture<scansion::StanzaScan> future = m_deciding->future();
     if (m_active && future.resultCount() > 0 && m_scheme.applyDeferred(m_decidingStamp, future.takeResult())) {
-        ++m_generation;
         markVisible();
         m_pane->update();
         Q_EMIT decided();
@@ -385,36 +404,21 @@ void SchemeController::endScan()
     Q_EMIT changed();
 }
 
-void SchemeController::markLines(int first, int count)
-{
-    QTextBlock block = m_text.document()->findBlockByNumber(first);
-    for (int i = 0; i < count && block.isValid(); ++i, block = block.next())
-        markBlock(block);
-}
-
 void SchemeController::markBlock(const QTextBlock &block)
 {
     const int line = block.blockNumber();
     const scansion::LineScan *scan = m_scheme.lineScan(line);
     const scansion::LineVerdict *verdict = m_scheme.verdict(line);
     const QString text = block.text();
-    // A line whose word is being typed keeps the scan of its text before the
-    // word: the letters before and after the word are where they were, shifted.
-    const QString scanned = scan ? scan->text : text;
-    int same = 0;
-    while (same < scanned.size() && same < text.size() && scanned[same] == text[same])
-        ++same;
-    int sameEnd = 0;
-    while (sameEnd < scanned.size() - same && sameEnd < text.size() - same
-           && scanned[scanned.size() - 1 - sameEnd] == text[text.size() - 1 - sameEnd])
-        ++sameEnd;
-    const auto shown = [&](int at) {
-        if (at < same)
-            return at;
-        if (at >= scanned.size() - sameEnd)
-            return at + int(text.size() - scanned.size());
-        return -1;
-    };
+    // A line whose word is being typed keeps the verdict it had before the
+    // word: only the words before that one are marked, which are as they were.
+    int heldFrom = int(text.size());
+    if (line == m_held && m_text.textCursor().block() == block) {
+        heldFrom = m_text.textCursor().positionInBlock();
+        while (heldFrom > 0 && (text[heldFrom - 1].isLetter() || text[heldFrom - 1].isMark()))
+            --heldFrom;
+    }
+    const auto shown = [&](int at) { return at < heldFrom ? at : -1; };
 
     enum Mark { Certain = 1, Guessed = 2, Off = 4 };
     std::vector<std::pair<int, int>> marks; // a vowel's place in the line's text, its marks
@@ -480,6 +484,12 @@ void SchemeController::markBlock(const QTextBlock &block)
         }
         if (kinds & Off)
             format.merge(m_off);
+        // The pane knows every format that is only drawn, so that emptying it
+        // never looks for them among the text's own.
+        if (!m_drawn.contains(format)) {
+            m_drawn.append(format);
+            m_text.setDrawnOnlyFormats(m_drawn);
+        }
         ranges.append({at, length, format});
     }
     QTextLayout *layout = block.layout();
@@ -487,12 +497,29 @@ void SchemeController::markBlock(const QTextBlock &block)
         layout->setFormats(ranges);
         m_text.document()->markContentsDirty(block.position(), block.length());
     }
-    const_cast<QTextBlock &>(block).setUserState(m_generation);
+    // The block remembers which of the scheme's revisions its marks show.
+    const_cast<QTextBlock &>(block).setUserState(m_scheme.revision(line));
+}
+
+void SchemeController::markSoon()
+{
+    if (m_markPending)
+        return;
+    m_markPending = true;
+    // Queued ahead of the repaint the edit asks for, so the new marks are in its picture.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_markPending = false;
+            if (m_active)
+                markVisible();
+        },
+        Qt::QueuedConnection);
 }
 
 bool SchemeController::marksFresh(const QTextBlock &block) const
 {
-    return m_active && block.userState() == m_generation;
+    return m_active && block.userState() == m_scheme.revision(block.blockNumber());
 }
 
 void SchemeController::markVisible()
@@ -503,7 +530,7 @@ void SchemeController::markVisible()
          block = block.next()) {
         if (block.blockNumber() >= scanned)
             break;
-        if (block.userState() != m_generation)
+        if (block.userState() != m_scheme.revision(block.blockNumber()))
             markBlock(block);
         if (m_text.cursorRect(QTextCursor(block)).top() >= bottom)
             break;

@@ -53,6 +53,8 @@ public:
     // The verdict on the whole text, empty while the first scan is under way;
     // caretLine (a block number) names the rhyme scheme of its stanza.
     QString verdict(int caretLine = -1) const;
+    // What the scheme leaves out (the end of very long lines), empty for nothing.
+    QString note() const;
 
     // Lines stressed in view: the formats of a block, for tests and benches.
     bool marksFresh(const QTextBlock &block) const;
@@ -81,9 +83,9 @@ protected:
 private:
     void contentsChange(int position, int removed, int added);
     void scanSlice();
-    void markLines(int first, int count);
     void markBlock(const QTextBlock &block);
     void markVisible();
+    void markSoon();
     void unmarkAll();
     void noteWidth();
     void noteAccentFont();
@@ -108,12 +110,12 @@ private:
     QTextCharFormat m_certain;
     QTextCharFormat m_guessed;
     QTextCharFormat m_off; // a syllable that breaks the metre
+    QList<QTextCharFormat> m_drawn; // every mark's format, as the pane is told of them
     int m_held = -1;
     QStringList m_accentFamilies; // where the pane's font cannot draw an accent over its vowel
     qreal m_accentSpacing = 0;    // what makes their letters as wide as the pane's
     bool m_active = false;
-    int m_generation = 0;  // blocks marked in this generation carry it as their state
-    int m_blocks = 0;      // the document's blocks as the scheme last saw them
+    bool m_markPending = false;
     int m_width = 0;
     QElapsedTimer m_scanTime; // valid while a scan in slices runs, until its long stanzas are decided
 };

@@ -41,7 +41,7 @@ int nextOffLine(const scansion::LiveScheme &scheme, int from, bool forward)
 int rhymePartner(const scansion::LiveScheme &scheme, int line)
 {
     const scansion::LineVerdict *verdict = scheme.verdict(line);
-    const scansion::LiveScheme::StanzaPlace stanza = scheme.stanzaAt(line);
+    const scansion::LiveScheme::StanzaPlace stanza = scheme.stanzaPlace(line);
     if (!verdict || !stanza.scan || verdict->rhyme == QLatin1Char('-'))
         return -1;
     // The line before first, as a poet reads a rhyme back.
@@ -60,7 +60,7 @@ int rhymePartner(const scansion::LiveScheme &scheme, int line)
 QString reasonAt(const scansion::LiveScheme &scheme, int line)
 {
     const scansion::LineVerdict *verdict = scheme.verdict(line);
-    const scansion::LiveScheme::StanzaPlace stanza = scheme.stanzaAt(line);
+    const scansion::LiveScheme::StanzaPlace stanza = scheme.stanzaPlace(line);
     if (!verdict || !stanza.scan || verdict->fits)
         return {};
     return scansion::offReason(*verdict, stanza.scan->metre);
@@ -79,7 +79,7 @@ QStringList caretLines(const scansion::LiveScheme &scheme, int line)
     if (!reason.isEmpty())
         described += QStringLiteral("; вне размера: ") + reason;
 
-    const scansion::LiveScheme::StanzaPlace stanza = scheme.stanzaAt(line);
+    const scansion::LiveScheme::StanzaPlace stanza = scheme.stanzaPlace(line);
     const scansion::StanzaScan &scan = *stanza.scan;
     // The stanza's form by its letters; of a long stanza only its letters
     // about the caret, and its metre by its common feet: the caret moves at

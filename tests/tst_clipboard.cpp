@@ -20,6 +20,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <memory>
 
@@ -107,6 +108,8 @@ private Q_SLOTS:
     void closingWhileTheClipboardIsSilent();
     void commandsWaitForARunningPaste_data();
     void commandsWaitForARunningPaste();
+    void typingDuringAPasteIsKept_data();
+    void typingDuringAPasteIsKept();
     void charactersSurviveCopyAndPaste_data();
     void charactersSurviveCopyAndPaste();
     void longCountLeavesTheWholeVerseAsRichText();
@@ -482,6 +485,52 @@ void TestClipboard::commandsWaitForARunningPaste()
     QCOMPARE(m_form->RichEdit2->lineCount(), 0);
     QVERIFY(!m_form->TwoWindows);
     QVERIFY(m_seams->boxes().empty());
+}
+
+void TestClipboard::typingDuringAPasteIsKept_data()
+{
+    QTest::addColumn<bool>("silentOwner");
+    QTest::newRow("a long paste goes in, the letters after it") << false;
+    QTest::newRow("the clipboard does not answer, the letters still go in") << true;
+}
+
+void TestClipboard::typingDuringAPasteIsKept()
+{
+    QFETCH(bool, silentOwner);
+
+    Pane &text = *m_form->RichEdit1;
+    text.setPlainText(QStringLiteral("начало\n"));
+    text.moveCursor(QTextCursor::End);
+    text.setFocus();
+    QString pasted;
+    for (int i = 0; i < 20000; ++i)
+        pasted += stanza[i % stanza.size()] + QLatin1Char('\n');
+    if (silentOwner)
+        QVERIFY(startSilentOwner());
+    else
+        QGuiApplication::clipboard()->setText(pasted);
+    QSignalSpy notices(&text, &Pane::notice);
+    // Typed once the paste serves events, while the pane is read-only.
+    bool typed = false;
+    QString said;
+    QTimer::singleShot(0, this, [&] {
+        QVERIFY(text.isReadOnly());
+        for (const QChar letter : QStringLiteral("абв"))
+            QTest::sendKeyEvent(QTest::Click, &text, Qt::Key_unknown, letter, Qt::NoModifier);
+        QTest::keyClick(&text, Qt::Key_Backspace);
+        QTest::sendKeyEvent(QTest::Click, &text, Qt::Key_unknown, QChar(u'г'), Qt::NoModifier);
+        said = m_form->Memo1->wholeText();
+        typed = true;
+    });
+
+    m_form->N4->trigger();
+
+    QVERIFY(typed);
+    // The window says at once that the typing waits, and the keys go in after the paste.
+    QVERIFY2(said.contains(QStringLiteral("набранное")), qPrintable(said));
+    QVERIFY(!notices.isEmpty());
+    QCOMPARE(text.wholeText(), QStringLiteral("начало\n") + (silentOwner ? QString() : pasted) + QStringLiteral("абг"));
+    QVERIFY(!text.isReadOnly());
 }
 
 void TestClipboard::charactersSurviveCopyAndPaste_data()

@@ -17,10 +17,14 @@ class TestLiveScheme final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void editsMatchAFreshScan_data();
     void editsMatchAFreshScan();
+    void editsWhileReadInSlices();
+    void longStanzaEditsAreReadInItsMetre_data();
     void longStanzaEditsAreReadInItsMetre();
     void staleDecisionIsDropped();
     void cacheStaysBoundedWhileTyping();
+    void longLineIsReadInItsBeginning();
 };
 
 namespace {
@@ -54,12 +58,29 @@ void compareSchemes(const scansion::LiveScheme &live, const scansion::LiveScheme
 
 } // namespace
 
+// With a text source the scheme lets go of decided lines' scans and reads
+// them again; without one it keeps them all. Either way it is the same scheme.
+void addTextSourceRows()
+{
+    QTest::addColumn<bool>("textSource");
+    QTest::newRow("scans kept") << false;
+    QTest::newRow("scans read again from the text") << true;
+}
+
+void TestLiveScheme::editsMatchAFreshScan_data()
+{
+    addTextSourceRows();
+}
+
 void TestLiveScheme::editsMatchAFreshScan()
 {
+    QFETCH(bool, textSource);
     const QStringList verse = oneginLines().mid(0, 400);
     scansion::ScanCache cache;
     scansion::LiveScheme live(cache);
     QStringList lines = verse.mid(0, 60);
+    if (textSource)
+        live.setTextSource([&lines](int line) { return lines.value(line); });
     live.replaceLines(0, 0, lines);
 
     // Edits of every kind at every kind of place: lines retyped, blanked (a
@@ -74,17 +95,70 @@ void TestLiveScheme::editsMatchAFreshScan()
         const int added = pick(4);
         for (int i = 0; i < added; ++i)
             inserted << (pick(4) == 0 ? QString() : verse[pick(int(verse.size()))]);
-        live.replaceLines(first, removed, inserted);
+        // The text changes first, as a document's does before it tells of the change.
         for (int i = 0; i < removed; ++i)
             lines.removeAt(first);
         for (int i = 0; i < added; ++i)
             lines.insert(first + i, inserted[i]);
+        live.replaceLines(first, removed, inserted);
 
         scansion::LiveScheme fresh(cache);
         fresh.replaceLines(0, 0, lines);
         compareSchemes(live, fresh);
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(QStringLiteral("after edit %1 at line %2").arg(step).arg(first)));
+    }
+}
+
+void TestLiveScheme::editsWhileReadInSlices()
+{
+    // The first scan reads the text a slice at a time while edits land before,
+    // across and after the lines read so far; the scheme counts the text's lines.
+    const QStringList verse = oneginLines().mid(0, 400);
+    scansion::ScanCache cache;
+    scansion::LiveScheme live(cache);
+    QStringList lines = verse.mid(0, 200);
+    live.clear(int(lines.size()));
+    std::mt19937 random(5);
+    const auto pick = [&](int n) { return n > 0 ? int(random() % unsigned(n)) : 0; };
+    while (live.lineCount() < live.textLines()) {
+        live.readMore(lines.mid(live.lineCount(), 1 + pick(30)));
+        const int first = pick(int(lines.size()) + 1);
+        const int removed = std::min(pick(4), int(lines.size()) - first);
+        QStringList inserted;
+        for (int i = pick(4); i > 0; --i)
+            inserted << verse[pick(int(verse.size()))];
+        live.replaceLines(first, removed, inserted);
+        for (int i = 0; i < removed; ++i)
+            lines.removeAt(first);
+        for (int i = 0; i < int(inserted.size()); ++i)
+            lines.insert(first + i, inserted[i]);
+        QCOMPARE(live.textLines(), int(lines.size()));
+        QVERIFY(live.lineCount() <= live.textLines());
+    }
+    scansion::LiveScheme fresh(cache);
+    fresh.replaceLines(0, 0, lines);
+    compareSchemes(live, fresh);
+
+    // A line's marks are renewed with its stanza's verdict, and only then.
+    const auto revisions = [&] {
+        std::vector<int> all;
+        for (int i = 0; i < live.lineCount(); ++i)
+            all.push_back(live.revision(i));
+        return all;
+    };
+    const std::vector<int> before = revisions();
+    const scansion::LiveScheme::Change change = live.replaceLines(10, 1, {lines[10] + QStringLiteral(" ой")});
+    const std::vector<int> after = revisions();
+    for (int i = 0; i < live.lineCount(); ++i) {
+        const bool decided = i >= change.first && i < change.first + change.count;
+        if (!live.verdict(i))
+            QCOMPARE(after[size_t(i)], 0);
+        else if (decided)
+            QVERIFY(after[size_t(i)] != before[size_t(i)]);
+        else
+            QCOMPARE(after[size_t(i)], before[size_t(i)]);
+        QVERIFY(after[size_t(i)] != -1);
     }
 }
 
@@ -109,12 +183,20 @@ void compareWithFresh(scansion::ScanCache &cache, const scansion::LiveScheme &li
 
 } // namespace
 
+void TestLiveScheme::longStanzaEditsAreReadInItsMetre_data()
+{
+    addTextSourceRows();
+}
+
 void TestLiveScheme::longStanzaEditsAreReadInItsMetre()
 {
+    QFETCH(bool, textSource);
     const QStringList verse = oneStanza(3 * scansion::LiveScheme::longStanza);
     scansion::ScanCache cache;
     scansion::LiveScheme live(cache);
     QStringList lines = verse;
+    if (textSource)
+        live.setTextSource([&lines](int line) { return lines.value(line); });
     live.replaceLines(0, 0, lines);
     QVERIFY(live.provisionalLines() > 0);
     live.decideAll();
@@ -134,8 +216,8 @@ void TestLiveScheme::longStanzaEditsAreReadInItsMetre()
             inserted << lines[first] << QString();
         } else if (kind == 5 && lines.contains(QString())) {
             const int blank = int(lines.indexOf(QString()));
-            live.replaceLines(blank, 1, {});
             lines.removeAt(blank);
+            live.replaceLines(blank, 1, {});
             compareWithFresh(cache, (live.decideAll(), live), lines);
             continue;
         } else if (kind == 3) {
@@ -156,11 +238,11 @@ void TestLiveScheme::longStanzaEditsAreReadInItsMetre()
             if (stanza.firstLine <= first && first <= stanza.firstLine + int(stanza.lines.size()))
                 metre = stanza.metre;
 
-        live.replaceLines(first, removed, inserted);
         for (int i = 0; i < removed; ++i)
             lines.removeAt(first);
         for (int i = 0; i < int(inserted.size()); ++i)
             lines.insert(first + i, inserted[i]);
+        live.replaceLines(first, removed, inserted);
 
         // Each edited line as the whole stanza reads it in that metre.
         const scansion::TextScan after = live.textScan();
@@ -230,6 +312,34 @@ void TestLiveScheme::cacheStaysBoundedWhileTyping()
     // What the verse holds is still there.
     QVERIFY(live.lineScan(5));
     QCOMPARE(live.lineScan(5)->text, typed.right(40));
+}
+
+void TestLiveScheme::longLineIsReadInItsBeginning()
+{
+    // A paragraph of prose pasted as one line, inside a stanza of verse.
+    QStringList lines = oneginLines().mid(0, 8);
+    QString prose;
+    while (prose.size() < 3 * scansion::ScanCache::longestLine)
+        prose += lines.join(QLatin1Char(' ')) + QLatin1Char(' ');
+    lines[3] = prose;
+    scansion::ScanCache cache;
+    scansion::LiveScheme live(cache);
+    live.setTextSource([&lines](int line) { return lines.value(line); });
+    live.replaceLines(0, 0, lines);
+    QCOMPARE(live.cutLines(), 1);
+    QCOMPARE(live.firstCutLine(), 3);
+    QCOMPARE(live.lineScan(3)->text, prose.left(scansion::ScanCache::longestLine));
+    QVERIFY(live.verdict(3));
+
+    // Typing at its end reads nothing new; a short line in its place ends the note.
+    const scansion::LineScan *scanned = live.lineScan(3);
+    lines[3] = prose + QStringLiteral("ой");
+    live.replaceLines(3, 1, {lines[3]});
+    QCOMPARE(live.lineScan(3), scanned);
+    lines[3] = QStringLiteral("Мой дядя самых честных правил");
+    live.replaceLines(3, 1, {lines[3]});
+    QCOMPARE(live.cutLines(), 0);
+    QCOMPARE(live.firstCutLine(), -1);
 }
 
 QTEST_GUILESS_MAIN(TestLiveScheme)

@@ -467,13 +467,16 @@ void TestMenus::undoRightAfterClearBringsEveryPaneBack_data()
     QTest::addColumn<bool>("firstTextEmpty");
     // What the poet does between «Очистить» and Ctrl+Z.
     QTest::addColumn<QString>("between");
+    QTest::addColumn<int>("lines");
 
-    QTest::newRow("two windows, all four panes") << true << false << "";
-    QTest::newRow("normal mode, the hidden pair too") << false << false << "";
-    QTest::newRow("first text pane was empty already") << true << true << "";
-    QTest::newRow("typed and took it back") << true << false << "type, undo";
-    QTest::newRow("written in the second text pane since") << true << false << "type second";
-    QTest::newRow("«Очистить» twice") << true << false << "clear";
+    QTest::newRow("two windows, all four panes") << true << false << "" << 20;
+    QTest::newRow("normal mode, the hidden pair too") << false << false << "" << 20;
+    QTest::newRow("first text pane was empty already") << true << true << "" << 20;
+    QTest::newRow("typed and took it back") << true << false << "type, undo" << 20;
+    QTest::newRow("written in the second text pane since") << true << false << "type second" << 20;
+    QTest::newRow("«Очистить» twice") << true << false << "clear" << 20;
+    // Emptied whole rather than line by line.
+    QTest::newRow("a long verse") << false << false << "" << Pane::quickClearLines + 10;
 }
 
 void TestMenus::undoRightAfterClearBringsEveryPaneBack()
@@ -481,12 +484,13 @@ void TestMenus::undoRightAfterClearBringsEveryPaneBack()
     QFETCH(bool, twoWindows);
     QFETCH(bool, firstTextEmpty);
     QFETCH(QString, between);
+    QFETCH(int, lines);
 
     // Rich text in the first pane, so that the formats must come back too.
     TForm1 &form = *m_form;
     form.N12->trigger();
     if (!firstTextEmpty) {
-        form.RichEdit1->setPlainText(oneginText(20));
+        form.RichEdit1->setPlainText(oneginText(lines));
         QTextCursor large(form.RichEdit1->document()->findBlockByNumber(3));
         large.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
         QTextCharFormat big;

@@ -226,7 +226,8 @@ void TestScheme::menuEntrySwitchesSchemeAndLayout()
 {
     QFETCH(bool, twoWindows);
     QVERIFY(!m_form->SchemeOn);
-    QVERIFY(m_form->Scheme1->pane()->isHidden());
+    // Nothing of the scheme is made before it is first switched on.
+    QVERIFY(!m_form->Scheme1 && !m_form->Scheme2);
     if (twoWindows)
         m_form->N12->trigger();
     text().setPlainText(stanzas(2));

@@ -42,7 +42,7 @@ MENU_CAPTIONS = [
     "Следующая строка вне размера", "Предыдущая строка вне размера", "Определять сам",
     "Ямб", "Хорей", "Дактиль", "Амфибрахий", "Анапест", "Дольник", "4-стопный",
 ]
-PANES = ["Текст", "Слоги", "Текст 2", "Слоги 2", "Справка", "Схема"]
+PANES = ["Текст", "Слоги", "Текст 2", "Слоги 2", "Справка"]
 
 # A second verse whose counts are known by heart.
 SECOND_VERSE = "Мороз и солнце; день чудесный!\nЕщё ты дремлешь, друг прелестный —\nПора, красавица, проснись:"
@@ -493,7 +493,7 @@ class Session:
                                lambda: "вне размера: " in self.text("Справка"), 5.0)
             desktop.screenshot(TITLE, self.program.pid, self.args.scheme_screenshot)
 
-        # A line typed at the end: the verdict changes, and a screen reader is told once typing pauses.
+        # A line typed at the end: a screen reader is told the verdict once typing pauses.
         time.sleep(1.5)  # what the moves above had to tell is told by now
         told = []
         listener = Atspi.EventListener.new(
@@ -501,12 +501,17 @@ class Session:
             if event.source.get_name() == "Текст" else None)
         listener.register("object:property-change:accessible-description")
         try:
+            # On the blank line between two stanzas: the word joins them, and the verdict changes.
+            verse = self.verse.split("\n")
+            gap = next(i for i in range(1, len(verse) - 1) if not verse[i].strip() and verse[i - 1].strip()
+                       and verse[i + 1].strip())
             desktop.click_on(text)
-            desktop.keys("ctrl+End")
+            desktop.keys("ctrl+Home", *["Down"] * gap)
+            desktop.wait_until("the caret between two stanzas", lambda: desktop.caret_line(text) == gap, 5.0)
+            time.sleep(1.5)  # the caret's line, if it moved the description, is told by now
+            told.clear()
             before = verdict()
             typing = time.monotonic()
-            if lines[-1]:
-                desktop.keys("Return")
             desktop.run("xdotool", "type", "--delay", "150", "Ура")
             pump = GLib.MainContext.default()
             while pump.pending():
@@ -519,7 +524,7 @@ class Session:
             desktop.wait_until("the new verdict told", heard, 5.0)
             time.sleep(2.0)
             heard()
-            if while_typing or len(told) != 1 or verdict() == before:
+            if while_typing or len(told) != 1 or verdict() == before or text.get_description() != verdict():
                 when = [round(t - typing, 2) for t in told]
                 raise StepFailed(f"told {while_typing} times while typing, {len(told)} in all, at {when} s; "
                                  f"verdict {before!r} → {verdict()!r}")
