@@ -263,8 +263,9 @@ void SchemeController::contentsChange(int position, int removed, int added)
     // A word being typed takes no stress: its line keeps its verdict until the word is done.
     const int held = m_held;
     m_held = -1;
-    const scansion::LineScan *typed = first < m_scheme.lineCount() ? m_scheme.lineScan(first) : nullptr;
-    if (before == 1 && now == 1 && typed && !typed->blank && !m_slices->isActive()
+    // Only a line the scheme holds a verdict for: a blank line's first letter
+    // makes it a line of verse, which joins or starts a stanza at once.
+    if (before == 1 && now == 1 && first < m_scheme.lineCount() && m_scheme.verdict(first) && !m_slices->isActive()
         && typingAWord(firstBlock, position, added)) {
         m_held = first;
         // Its marks are laid on the new text once the edit is laid out.

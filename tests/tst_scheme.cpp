@@ -1192,7 +1192,9 @@ void TestScheme::wordBeingTypedIsNotJudged()
         type(&text(), QString(letter));
         QApplication::processEvents();
         const scansion::LineVerdict *verdict = m_form->Scheme1->scheme().verdict(4);
-        const bool nowOff = verdict && !verdict->off.empty();
+        // Its first letter made the blank line one of verse, judged at once.
+        QVERIFY(verdict);
+        const bool nowOff = !verdict->off.empty();
         flips += nowOff != off;
         off = nowOff;
         if (verdicts.isEmpty() || verdicts.back() != m_form->Scheme1->verdict())
