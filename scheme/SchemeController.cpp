@@ -265,8 +265,9 @@ void SchemeController::contentsChange(int position, int removed, int added)
     m_held = -1;
     // Only a line the scheme holds a verdict for: a blank line's first letter
     // makes it a line of verse, which joins or starts a stanza at once.
+    // A line past what is read of it is no verse being written: it is read as before.
     if (before == 1 && now == 1 && first < m_scheme.lineCount() && m_scheme.verdict(first) && !m_slices->isActive()
-        && typingAWord(firstBlock, position, added)) {
+        && firstBlock.length() <= scansion::ScanCache::longestLine && typingAWord(firstBlock, position, added)) {
         m_held = first;
         // Its marks are laid on the new text once the edit is laid out.
         const_cast<QTextBlock &>(firstBlock).setUserState(-1);
