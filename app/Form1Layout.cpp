@@ -49,6 +49,7 @@ void TForm1::FormResize()
         RichEdit4->show();
     }
     placeSchemePanes(next);
+    placeWordList();
 }
 
 void TForm1::N12Click()

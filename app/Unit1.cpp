@@ -97,6 +97,7 @@ TForm1::TForm1(QWidget *parent, bool showFirst)
     createKeyboard();
     createScheme();
     createLiveCounts();
+    createFinder();
     FormCreate();
     if (showFirst) {
         // Made after the window was shown, they show with it only when told.

@@ -23,6 +23,7 @@ class QPushButton;
 class QScrollBar;
 class TAxControl;
 class QTimer;
+class WordListPane;
 
 namespace scansion {
 class ScanCache;
@@ -86,6 +87,10 @@ public:
     QAction *N3 = nullptr;  // PopupMenu1 → «Копировать»
     QAction *N4 = nullptr;  // PopupMenu1 → «Вставить»
     QAction *N33 = nullptr; // PopupMenu1 → «Ударение», also on its own key
+    QAction *N34 = nullptr; // PopupMenu1 → «Рифмы», also Ctrl+R at the caret
+    QAction *N35 = nullptr; // PopupMenu1 → «Синонимы»
+    // The list beside the verse that «Рифмы» and «Синонимы» fill (writing/).
+    WordListPane *WordList1 = nullptr;
     QMenu *ZoomMenu = nullptr;    // «Масштаб»: all panes together
     QAction *ZoomIn = nullptr;    // «Масштаб» → «Крупнее»
     QAction *ZoomOut = nullptr;   // «Масштаб» → «Мельче»
@@ -144,6 +149,11 @@ public:
     void PreviousOffClick();
     // «Определять сам» (Metre::None) or a metre with its feet (0 for any).
     void MetreClick(scansion::Metre metre, int feet);
+    // Rhymes and synonyms while writing (app/Form1Finder.cpp).
+    void N34Click();
+    void N35Click();
+    void WordList1Chosen(const QString &word);
+    void WordList1Closed();
 
     // Whether a long count or scroll is under way.
     bool longWorkRunning() const { return m_longWork; }
@@ -202,6 +212,9 @@ private:
     void goToOffLine(bool forward);
     // The verdict told to a screen reader once typing pauses, not at every keystroke.
     void announceVerdict();
+    // The rhyme and synonym list's parts of the window (app/Form1Finder.cpp).
+    void createFinder();
+    void placeWordList();
     // A random integer below n (0 for n of 0 or less).
     int randomBelow(int n);
 
@@ -247,4 +260,16 @@ private:
     // Where the context menu was opened, while «Ударение» may come from it.
     QPoint m_stressPoint;
     bool m_stressAtPointer = false;
+    // What WordList1 was opened for: the word's place and what a choice does.
+    struct WordListTarget
+    {
+        Pane *pane = nullptr;
+        bool synonyms = false;
+        int block = -1;
+        int start = 0;
+        QString word;
+        int insertAt = -1; // where a rhyme goes; -1: onto the clipboard
+        int revision = 0;  // the document's, when the list opened
+    };
+    WordListTarget m_wordListTarget;
 };

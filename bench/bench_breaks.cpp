@@ -50,6 +50,7 @@ struct Poem
 {
     std::vector<Stanza> stanzas;
     Metre metre = Metre::None;
+    int entry = -1; // its index in rifma-dev
 };
 
 std::vector<Stanza> splitStanzas(const QString &text)
@@ -366,9 +367,14 @@ void tryBreak(const Poem &poem, Kind kind, const WordPool &pool, std::mt19937 &r
     const StanzaScan &scan = scans[s];
     ++tally.broken;
     const LineVerdict &line = scan.lines[size_t(l)];
-    if (line.fits && qEnvironmentVariableIntValue("LADOMER_SHOW_MISSES"))
-        std::printf("  missed %s: %s/%s %d %s\t%s\t<- %s\n", kindName(kind), metreName(poem.metre), metreName(scan.metre), line.feet,
-                    qPrintable(line.pattern), qPrintable(broken->line), qPrintable(stanza[l]));
+    if (line.fits && qEnvironmentVariableIntValue("LADOMER_SHOW_MISSES")) {
+        QString feet;
+        for (const LineVerdict &other : scan.lines)
+            feet += QString::number(other.feet) + (other.expectedFeet ? QStringLiteral("!") : QString());
+        std::printf("  missed %s: %s/%s %d %s [%s %s, %zu stanzas]\t%s\t<- %s\n", kindName(kind), metreName(poem.metre),
+                    metreName(scan.metre), line.feet, qPrintable(line.pattern), qPrintable(feet),
+                    qPrintable(scan.rhymeScheme), poem.stanzas.size(), qPrintable(broken->line), qPrintable(stanza[l]));
+    }
     if (!line.fits) {
         ++tally.marked;
         const bool atWord = std::any_of(line.off.begin(), line.off.end(),
@@ -556,6 +562,7 @@ int main(int argc, char *argv[])
         Poem poem;
         poem.stanzas = splitStanzas(withoutMarks(entry.value(QLatin1String("poem_text")).toString()));
         poem.metre = metres.front();
+        poem.entry = i;
         if (!poem.stanzas.empty())
             rifmaParts[i % 2].push_back(std::move(poem));
     }
@@ -572,10 +579,15 @@ int main(int argc, char *argv[])
             if (part == 0 && qEnvironmentVariableIntValue("LADOMER_SHOW_MARKS"))
                 for (size_t s = 0; s < scans.size(); ++s)
                     for (size_t l = 0; l < scans[s].lines.size(); ++l)
-                        if (!scans[s].lines[l].fits)
-                            std::printf("  %s/%s %d/%d %s\t%s\n", metreName(poem.metre), metreName(scans[s].metre),
-                                        scans[s].lines[l].feet, scans[s].lines[l].expectedFeet,
-                                        qPrintable(scans[s].lines[l].pattern), qPrintable(poem.stanzas[s][qsizetype(l)]));
+                        if (!scans[s].lines[l].fits) {
+                            QString feet;
+                            for (const LineVerdict &other : scans[s].lines)
+                                feet += QString::number(other.feet);
+                            std::printf("  #%d %s/%s %d/%d %s [%s %s, %zu stanzas]\t%s\n", poem.entry, metreName(poem.metre),
+                                        metreName(scans[s].metre), scans[s].lines[l].feet, scans[s].lines[l].expectedFeet,
+                                        qPrintable(scans[s].lines[l].pattern), qPrintable(feet),
+                                        qPrintable(scans[s].rhymeScheme), scans.size(), qPrintable(poem.stanzas[s][qsizetype(l)]));
+                        }
         }
         const double perThousand = partLines ? 1000.0 * partMarked / partLines : 0;
         std::printf("%s: %zu poems whose marked stresses fit one metre, %d lines, %d marked off the metre\n",

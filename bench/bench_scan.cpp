@@ -290,10 +290,19 @@ RhymeCount countRhymes(const std::vector<RhymeFragment> &all, int part, double t
             return lineEnd(fragment.scanned.lines[size_t(fragment.scanned.stanzaLines[size_t(s)][size_t(l)])],
                            stanza.lines[size_t(l)]);
         };
+        const auto sounds = [](const RhymeKey &k) { return QString(k.support) + QLatin1Char('|') + k.sound; };
+        const auto key = [&](int i) {
+            const auto [s, l] = lineOf[size_t(i)];
+            const StanzaScan &stanza = fragment.scanned.stanzas[size_t(s)];
+            return lineRhyme(fragment.scanned.lines[size_t(fragment.scanned.stanzaLines[size_t(s)][size_t(l)])],
+                             stanza.lines[size_t(l)]);
+        };
+        // Every pair found with its distance, the true ones too, to weigh a rule by both.
         for (const auto &pair : mine)
-            if (!gold.count(pair))
-                std::fprintf(misses, "false\t%d\t%s\t%s\n", fragment.index, qPrintable(end(pair.first)),
-                             qPrintable(end(pair.second)));
+            std::fprintf(misses, "%s\t%d\t%s\t%s\t%.2f\t%s\t%s\n", gold.count(pair) ? "true" : "false", fragment.index,
+                         qPrintable(end(pair.first)), qPrintable(end(pair.second)),
+                         rhymeDistance(key(pair.first), key(pair.second)), qPrintable(sounds(key(pair.first))),
+                         qPrintable(sounds(key(pair.second))));
         for (const auto &pair : gold)
             if (!mine.count(pair))
                 std::fprintf(misses, "missed\t%d\t%s\t%s\n", fragment.index, qPrintable(end(pair.first)),
@@ -589,7 +598,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     // --only rhyme|metre|onegin runs one part; --misses FILE lists the pairs
-    // missed and the false ones on the tuning half of the text without marks.
+    // found (true and false, with their distance) and missed on the tuning half
+    // of the text without marks.
     const QStringList arguments = application.arguments();
     const qsizetype only = arguments.indexOf(QLatin1String("--only"));
     const QString part = only >= 0 && only + 1 < arguments.size() ? arguments.at(only + 1) : QString();

@@ -22,6 +22,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -55,7 +56,7 @@ double now()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-// Watches the X server for top-level windows being mapped.
+// Watches the X server for top-level windows being mapped and first painted.
 class MapWatch
 {
 public:
@@ -70,6 +71,11 @@ public:
         // closed at once): that window is simply not ours.
         XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
         XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
+        int damageError = 0;
+        if (!XDamageQueryExtension(m_display, &m_damageEvent, &damageError)) {
+            std::fprintf(stderr, "bench_startup: the X server has no DAMAGE extension\n");
+            std::exit(2);
+        }
         m_pid = XInternAtom(m_display, "_NET_WM_PID", False);
         m_name = XInternAtom(m_display, "_NET_WM_NAME", False);
         m_utf8 = XInternAtom(m_display, "UTF8_STRING", False);
@@ -79,36 +85,64 @@ public:
     MapWatch(const MapWatch &) = delete;
     MapWatch &operator=(const MapWatch &) = delete;
 
-    // Seconds from started until a window of process pid with the title is
-    // mapped (with the window manager: its frame), or a negative value when the
-    // process ends first or nothing comes within the timeout.
-    double waitForWindow(pid_t pid, double started, double timeout)
+    struct Times
     {
+        double mapped = -1; // the window (with the window manager: its frame) on the screen
+        double painted = -1; // the first drawing into it after that
+    };
+
+    // Seconds from started until a window of process pid with the title is
+    // mapped and then first drawn into, or negative values when the process
+    // ends first or nothing comes within the timeout. Every new top-level
+    // window is watched for drawing from its creation on, so that a paint
+    // right after the map is never missed.
+    Times waitForWindow(pid_t pid, double started, double timeout)
+    {
+        Times times;
         std::map<Window, Window> frameOf; // client -> the frame it was put in
-        while (now() - started < timeout) {
+        std::map<Window, Damage> damages;
+        Window ours = None;
+        const auto watchDrawing = [&](Window window) {
+            if (!damages.count(window))
+                damages[window] = XDamageCreate(m_display, window, XDamageReportNonEmpty);
+        };
+        while (now() - started < timeout && times.painted < 0) {
             if (!XPending(m_display)) {
                 pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
                 poll(&fd, 1, 50);
                 int status = 0;
                 if (waitpid(pid, &status, WNOHANG) == pid)
-                    return -1;
+                    break;
                 continue;
             }
             XEvent event;
             XNextEvent(m_display, &event);
-            if (event.type == ReparentNotify) {
+            const double at = now();
+            if (event.type == CreateNotify) {
+                watchDrawing(event.xcreatewindow.window);
+            } else if (event.type == ReparentNotify) {
                 frameOf[event.xreparent.window] = event.xreparent.parent;
-            } else if (event.type == MapNotify) {
+                watchDrawing(event.xreparent.window);
+            } else if (event.type == MapNotify && ours == None) {
                 const Window mapped = event.xmap.window;
-                const double at = now();
                 if (isOurs(mapped, pid))
-                    return at - started;
+                    ours = mapped;
                 for (const auto &[client, frame] : frameOf)
                     if (frame == mapped && isOurs(client, pid))
-                        return at - started;
+                        ours = client;
+                if (ours != None)
+                    times.mapped = at - started;
+            } else if (event.type == m_damageEvent + XDamageNotify) {
+                const auto &damage = reinterpret_cast<const XDamageNotifyEvent &>(event);
+                XDamageSubtract(m_display, damage.damage, None, None);
+                if (ours != None && damage.drawable == ours)
+                    times.painted = at - started;
             }
         }
-        return -1;
+        for (const auto &[window, damage] : damages)
+            XDamageDestroy(m_display, damage);
+        XSync(m_display, False);
+        return times;
     }
 
 private:
@@ -137,10 +171,11 @@ private:
 
     Display *m_display;
     Atom m_pid, m_name, m_utf8;
+    int m_damageEvent = 0;
 };
 
-// One start of a program; the seconds until its window was mapped.
-double startOnce(MapWatch &watch, const std::vector<std::string> &command, const std::string &extraEnvironment = {})
+// One start of a program; the seconds until its window was mapped and painted.
+MapWatch::Times startOnce(MapWatch &watch, const std::vector<std::string> &command, const std::string &extraEnvironment = {})
 {
     std::vector<char *> argv;
     for (const std::string &argument : command)
@@ -158,16 +193,16 @@ double startOnce(MapWatch &watch, const std::vector<std::string> &command, const
         std::fprintf(stderr, "bench_startup: cannot start %s: %s\n", argv[0], std::strerror(errno));
         std::exit(2);
     }
-    const double seconds = watch.waitForWindow(pid, started, 30.0);
+    const MapWatch::Times times = watch.waitForWindow(pid, started, 30.0);
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (seconds < 0) {
+    if (times.painted < 0) {
         std::fprintf(stderr, "bench_startup: %s showed no window \"%s\" (a message box instead?)\n",
                      argv[0], title);
         std::exit(1);
     }
-    return seconds;
+    return times;
 }
 
 // The service as a user's desktop has it after an earlier client: running.
@@ -230,21 +265,27 @@ int main(int argc, char *argv[])
         start.prepare();
         startOnce(watch, start.command, start.environment);
     }
+    // What a user waits for is the window painted, not only its frame: a
+    // program may map its window before it has anything to draw in it.
     std::vector<std::vector<double>> times(starts.size());
+    std::vector<std::vector<double>> mapped(starts.size());
     for (int run = 0; run < runs; ++run) {
         for (size_t i = 0; i < starts.size(); ++i) {
             starts[i].prepare();
-            times[i].push_back(startOnce(watch, starts[i].command, starts[i].environment));
+            const MapWatch::Times once = startOnce(watch, starts[i].command, starts[i].environment);
+            times[i].push_back(once.painted);
+            mapped[i].push_back(once.mapped);
         }
     }
     Bench::stopSpeechService();
 
-    std::printf("start-up to the window mapped, median of %d runs each\n", runs);
+    std::printf("start-up to the window's first paint (mapped), median of %d runs each\n", runs);
     for (size_t i = 0; i < starts.size(); ++i) {
         // Padded by characters, not bytes: the names are UTF-8.
         const QString name = QString::fromUtf8(starts[i].name).leftJustified(34);
-        std::printf("  %s %8.1f ms  (fastest %.1f ms)\n", name.toUtf8().constData(),
-                    Bench::median(times[i]) * 1e3, *std::min_element(times[i].begin(), times[i].end()) * 1e3);
+        std::printf("  %s %8.1f ms  (fastest %.1f ms; mapped at %.1f ms)\n", name.toUtf8().constData(),
+                    Bench::median(times[i]) * 1e3, *std::min_element(times[i].begin(), times[i].end()) * 1e3,
+                    Bench::median(mapped[i]) * 1e3);
     }
     const double bare = Bench::median(times[0]);
     Bench::printGoal("start-up, speech service running: Ладомер / bare window", Bench::median(times[2]) / bare, 1.3);

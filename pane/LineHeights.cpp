@@ -32,6 +32,21 @@ FollowingLayout::FollowingLayout(QTextDocument *document)
 {
 }
 
+void FollowingLayout::documentChanged(int from, int charsRemoved, int charsAdded)
+{
+    // Qt drops a line's shaped glyphs after each layout, so on a line of a
+    // million characters every caret move and paint would shape it all again.
+    const QTextDocument *text = document();
+    const QTextBlock last = text->findBlock(from + charsAdded);
+    for (QTextBlock block = text->findBlock(from); block.isValid(); block = block.next()) {
+        if (block.length() >= cachedLineLength)
+            block.layout()->setCacheEnabled(true);
+        if (block == last)
+            break;
+    }
+    QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+}
+
 void FollowingLayout::setLeader(const QTextDocument *leader)
 {
     m_leader = leader;

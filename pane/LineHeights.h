@@ -30,6 +30,12 @@ public:
 
     QRectF blockBoundingRect(const QTextBlock &block) const override;
 
+    // From this length on a line keeps its glyphs shaped between layouts.
+    static constexpr int cachedLineLength = 10000;
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override;
+
 private:
     QPointer<const QTextDocument> m_leader;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
 
 class FollowingLayout;
 #include <memory>
@@ -68,6 +69,14 @@ public:
     // that line has formats of its own (a count beside its verse line), or
     // frees the pane again for nullptr. The leader must outlive the link or end it.
     void followLineHeightsOf(const Pane *leader);
+
+    // The first line in view, and where a line stands in the viewport, read
+    // from the layout as it is: no line is shaped for them.
+    QTextBlock firstLineInView() const { return firstVisibleBlock(); }
+    QRectF lineRectInView(const QTextBlock &line) const
+    {
+        return blockBoundingGeometry(line).translated(contentOffset());
+    }
 
     // Where the mouse wheel over this pane goes instead of scrolling the pane alone.
     void setWheelTarget(QWidget *target);

@@ -511,7 +511,9 @@ std::optional<Metre> chooseClassical(const MetreTally &tally)
     int bestFitting = 0;
     double bestOff = 1;
     for (size_t m = 0; m < std::size(classicalMetres); ++m) {
-        const int score = 2 * tally.off[m] + 4 * (tally.lines - tally.fitting[m]) + tally.pyrrhics[m];
+        // A ternary metre rarely leaves a strong place empty: its pyrrhics weigh three times.
+        const int pyrrhicWeight = period(classicalMetres[m]) == 3 ? 3 : 1;
+        const int score = 2 * tally.off[m] + 4 * (tally.lines - tally.fitting[m]) + pyrrhicWeight * tally.pyrrhics[m];
         if (score < bestScore) {
             bestScore = score;
             best = classicalMetres[m];
@@ -520,10 +522,13 @@ std::optional<Metre> chooseClassical(const MetreTally &tally)
         }
     }
     // Most lines keep the metre, or few stresses break it (a short stanza
-    // with one misread word).
+    // with one misread word); in a fragment of four lines or fewer half the
+    // lines will do, so that one broken line of two is marked, not read free.
     constexpr double classicalShare = 0.6;
     constexpr double classicalBreaks = 0.15;
-    if (bestFitting >= classicalShare * total || bestOff <= classicalBreaks)
+    constexpr int shortFragment = 4;
+    if (bestFitting >= classicalShare * total || bestOff <= classicalBreaks
+        || (tally.lines <= shortFragment && 2 * bestFitting >= tally.lines))
         return best;
     return std::nullopt;
 }

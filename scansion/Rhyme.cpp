@@ -16,6 +16,7 @@ constexpr double never = 10.0; // no rhyme at any tolerance
 constexpr double truncation = 0.25; // an open end against the same end closed by consonants
 constexpr double finalConsonant = 0.25; // the consonant after the last unstressed vowel
 constexpr double clusterConsonant = 0.5; // a consonant more in a masculine end's cluster
+constexpr double deepRhyme = 0.5; // other stressed vowels, all else the same
 
 bool isVowel(QChar c)
 {
@@ -91,7 +92,7 @@ bool keepsG(QStringView word)
     return std::find(std::begin(exceptions), std::end(exceptions), word) != std::end(exceptions);
 }
 
-// What is written but not heard after the stress: -тся, silent consonants, сч.
+// What is written but not heard after the stress: -тся, silent consonants, сч, тск.
 QString spokenTail(QString tail)
 {
     static const std::pair<QString, QString> rules[] = {
@@ -102,7 +103,8 @@ QString spokenTail(QString tail)
         {QStringLiteral("вств"), QStringLiteral("ств")}, {QStringLiteral("стл"), QStringLiteral("сл")},
         {QStringLiteral("сч"), QStringLiteral("щ")},    {QStringLiteral("зч"), QStringLiteral("щ")},
         {QStringLiteral("тч"), QStringLiteral("ч")},    {QStringLiteral("дч"), QStringLiteral("ч")},
-        {QStringLiteral("жч"), QStringLiteral("щ")}};
+        {QStringLiteral("жч"), QStringLiteral("щ")},    {QStringLiteral("тск"), QStringLiteral("цк")},
+        {QStringLiteral("дск"), QStringLiteral("цк")}};
     // Every line's rhyme passes here: most tails hold none of the clusters.
     for (const auto &[written, spoken] : rules) {
         if (tail.contains(written))
@@ -235,6 +237,9 @@ double supportDistance(QChar a, QChar b)
     // The two soft hushing sounds (стуча́ / борща́).
     if ((a == u'ч' && b == u'щ') || (a == u'щ' && b == u'ч'))
         return 0.25;
+    // The two back ones (лепестка́ / стиха́).
+    if ((a == u'к' && b == u'х') || (a == u'х' && b == u'к'))
+        return 0.5;
     const auto soft = [](QChar c) { return c.isUpper() || c == u'ч' || c == u'щ'; };
     if ((a == u'й' && soft(b)) || (soft(a) && b == u'й'))
         return 0.5;
@@ -254,6 +259,23 @@ double masculineConsonant(QChar a, QChar b)
         return 0;
     };
     return kind(a) != 0 && kind(a) == kind(b) ? 0.5 : never;
+}
+
+// A stop against its voiced or voiceless pair: т / д, к / г, п / б.
+bool voicedAgainstVoiceless(QChar a, QChar b)
+{
+    const QChar la = a.toLower();
+    const QChar lb = b.toLower();
+    return la != lb && QStringView(u"птк").contains(devoiced(la)) && devoiced(la) == devoiced(lb);
+}
+
+// Consonants of a masculine end that come close where the same sound stands
+// before the vowel: the glide and a soft one (бо́ль / тобо́й, ча́й / нача́ть), and
+// the hard voiceless ones (за́д / бальза́к, велича́в / урча́т).
+bool supportedConsonants(QChar a, QChar b)
+{
+    const auto voiceless = [](QChar c) { return QStringView(u"пткфх").contains(devoiced(c)); };
+    return (a == u'й' && b.isUpper()) || (a.isUpper() && b == u'й') || (voiceless(a) && voiceless(b));
 }
 
 double gap(QChar c, bool atEnd)
@@ -283,20 +305,26 @@ double rhymeDistance(const RhymeKey &a, const RhymeKey &b)
         // a text that spells ё writes it there (землёй).
         const bool glideEnds = QStringView(a.sound).mid(1) == u"й" && QStringView(b.sound).mid(1) == u"й";
         const bool yo = !glideEnds && ((yoLike(a.written) && b.written == u'е') || (a.written == u'е' && yoLike(b.written)));
-        if (!close && !yo)
-            return never;
+        if (!close && !yo) {
+            // A deep rhyme of later verse: other stressed vowels between the
+            // same sounds, with a syllable or more after (эко́ном / стака́ном).
+            const bool deep = a.afterStress >= 1 && !a.support.isNull() && a.support == b.support
+                              && QStringView(a.sound).mid(1) == QStringView(b.sound).mid(1);
+            return deep ? deepRhyme : never;
+        }
         distance += close ? 0.2 : 0.25;
     }
     const QStringView ta = QStringView(a.sound).mid(1);
     const QStringView tb = QStringView(b.sound).mid(1);
-    // An open stressed end answers a closed one for a final й (стихи́ /
-    // стихи́й), or where the same sound stands before the vowel and only
+    // An open stressed end answers a closed one for a final й on a sound
+    // before the vowel as near as an open end's (стихи́ / стихи́й, not
+    // глубине́ / е́й), or where the same sound stands before the vowel and only
     // consonants follow it: a truncated rhyme (мечта́ / места́х, уже́ / фуже́р),
     // never otherwise (дно́ / до́м).
     if (ta.isEmpty() != tb.isEmpty()) {
         const QStringView closed = ta.isEmpty() ? tb : ta;
         if (closed == u"й")
-            return distance + 0.25;
+            return distance + 0.25 + supportDistance(a.support, b.support);
         const bool consonants = std::none_of(closed.begin(), closed.end(), isReduced);
         const double support = supportDistance(a.support, b.support);
         return consonants && support <= 0 ? distance + truncation + support : never;
@@ -330,6 +358,8 @@ double rhymeDistance(const RhymeKey &a, const RhymeKey &b)
     const auto closing = [](QStringView t, int at) { return at == t.size() && at >= 2 && isReduced(t[at - 2]); };
     // A masculine end's consonants may gain or lose one (восто́рг / восто́к, вкус / курс).
     const bool masculine = a.afterStress == 0;
+    // The same sound before the vowel carries a masculine end's consonants.
+    const bool supported = !a.support.isNull() && a.support == b.support;
     const auto gapAt = [&](QStringView t, int at) {
         if (closing(t, at) && !isReduced(t[at - 1]))
             return finalConsonant;
@@ -341,14 +371,39 @@ double rhymeDistance(const RhymeKey &a, const RhymeKey &b)
         next[0] = row[0] + gapAt(ta, i);
         for (int j = 1; j <= m; ++j) {
             double change = substitution(ta[i - 1], tb[j - 1]);
+            // A stop's voice between the stressed vowel and the next one is
+            // heard (пото́ке / ито́ги, рабо́ты / нищебро́ды).
+            if (i == 1 && j == 1 && n > 1 && m > 1 && isReduced(ta[1]) && isReduced(tb[1])
+                && voicedAgainstVoiceless(ta[0], tb[0]))
+                change = 0.75;
             if (change > 0 && change < never && closing(ta, i) && closing(tb, j))
                 change = std::min(change, finalConsonant);
+            else if (change > 0 && change < never && masculine && supported && supportedConsonants(ta[i - 1], tb[j - 1]))
+                change = std::min(change, clusterConsonant);
             else if (change > 0 && change < never && i == n && j == m && i == 1 && j == 1)
                 change = std::min(change, masculineConsonant(ta[0], tb[0]));
             next[size_t(j)] = std::min({row[size_t(j - 1)] + change, row[size_t(j)] + gapAt(ta, i),
                                         next[size_t(j - 1)] + gapAt(tb, j)});
         }
         std::swap(row, next);
+    }
+    // A masculine end whose consonants differ in more than voice or softness
+    // rhymes only on the same sound before the vowel (восто́рг / восто́к, but
+    // not наве́рх / все́х), unless all it lacks is a final т after a
+    // consonant, which is hardly heard (ме́ст / ле́с, рубе́ж / наде́жд); nor does
+    // one whose final л, р or т is soft in one end only (сти́ль / колеси́л).
+    if (masculine && !a.support.isNull() && !b.support.isNull() && supportDistance(a.support, b.support) >= 1.0) {
+        if (n != m && row[m] >= clusterConsonant) {
+            const QStringView longer = n > m ? ta : tb;
+            const QStringView shorter = n > m ? tb : ta;
+            const bool finalT = longer.size() == shorter.size() + 1 && longer.startsWith(shorter)
+                                && longer.back().toLower() == u'т' && !isReduced(shorter.back());
+            if (!finalT)
+                return never;
+        }
+        if (n == m && ta.back() != tb.back() && ta.back().toLower() == tb.back().toLower()
+            && QStringView(u"лрт").contains(ta.back().toLower()))
+            return never;
     }
     return distance + row[m];
 }
@@ -372,6 +427,78 @@ RhymeMatch compareRhymes(const RhymeKey &a, const RhymeKey &b)
         return {RhymeDegree::Approximate, distance};
     return {RhymeDegree::None, distance};
 }
+
+namespace {
+
+// A chain of a few lines that is exact pairs joined only by near rhymes is
+// those pairs (Земле́ … мгле́ against повзросле́ть … допе́ть).
+void splitChains(const std::vector<RhymeKey> &keys, std::vector<int> &group, std::vector<int> &members)
+{
+    constexpr int longest = 6; // longer chains are a poem's one rhyme, left whole
+    const int n = int(keys.size());
+    std::vector<std::vector<int>> lines(members.size());
+    for (int i = 0; i < n; ++i) {
+        const int g = group[size_t(i)];
+        if (members[size_t(g)] >= 3 && members[size_t(g)] <= longest)
+            lines[size_t(g)].push_back(i);
+    }
+    for (size_t g = 0; g < lines.size(); ++g) {
+        const std::vector<int> &chain = lines[g];
+        if (chain.size() < 3)
+            continue;
+        const int size = int(chain.size());
+        // Lines joined by exact rhymes, as parts of the chain.
+        std::vector<int> part(static_cast<size_t>(size));
+        for (int a = 0; a < size; ++a)
+            part[size_t(a)] = a;
+        const auto root = [&part](int a) {
+            while (part[size_t(a)] != a)
+                a = part[size_t(a)];
+            return a;
+        };
+        double nearest = never; // of a link between two lines
+        for (int a = 0; a < size; ++a)
+            for (int b = a + 1; b < size; ++b) {
+                const double d = rhymeDistance(keys[size_t(chain[size_t(a)])], keys[size_t(chain[size_t(b)])]);
+                nearest = std::min(nearest, d);
+                if (d <= 0)
+                    part[size_t(root(b))] = root(a);
+            }
+        if (nearest > 0)
+            continue;
+        std::vector<int> partSize(static_cast<size_t>(size), 0);
+        for (int a = 0; a < size; ++a)
+            ++partSize[size_t(root(a))];
+        int pairs = 0;
+        int alone = 0;
+        for (int a = 0; a < size; ++a) {
+            if (root(a) != a)
+                continue;
+            pairs += partSize[size_t(a)] >= 2 ? 1 : 0;
+            alone += partSize[size_t(a)] == 1 ? 1 : 0;
+        }
+        if (pairs < 2 || alone > 0)
+            continue;
+        // The part of the chain's first line keeps its group; each other part gets a new one.
+        std::vector<int> newGroup(static_cast<size_t>(size), -1);
+        for (int a = 0; a < size; ++a) {
+            const int r = root(a);
+            if (newGroup[size_t(r)] < 0) {
+                newGroup[size_t(r)] = r == root(0) ? int(g) : int(members.size());
+                if (r != root(0))
+                    members.push_back(0);
+            }
+            newGroup[size_t(a)] = newGroup[size_t(r)];
+        }
+        members[g] = 0;
+        for (int a = 0; a < size; ++a) {
+            group[size_t(chain[size_t(a)])] = newGroup[size_t(a)];
+            ++members[size_t(newGroup[size_t(a)])];
+        }
+    }
+}
+
+} // namespace
 
 QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance, bool severalThreads)
 {
@@ -413,6 +540,8 @@ QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance, bool se
         }
         int best = -1;
         double bestDistance = tolerance;
+        int alone = -1; // the nearest line within reach that rhymes with none yet
+        double aloneDistance = tolerance;
         for (int j = i - 1; j >= 0 && j >= i - reach; --j) {
             // A finished pair takes a third line only close by (AAA, ABAB);
             // further on the same sound starts a new pair (Onegin's dd … gg).
@@ -424,6 +553,16 @@ QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance, bool se
                 best = j;
                 bestDistance = d;
             }
+            if (members[size_t(g)] == 1 && d <= aloneDistance && (alone < 0 || d < aloneDistance)) {
+                alone = j;
+                aloneDistance = d;
+            }
+        }
+        // A line still without a rhyme is answered before a finished pair is
+        // joined (Земли́ / закали́т, Зари́ / внедри́т: two pairs, not a chain of three).
+        if (alone >= 0) {
+            best = alone;
+            bestDistance = aloneDistance;
         }
         // A line that rhymes with the one before it, which went on with an
         // old pair, makes a couplet with it (Onegin's ABAB CC on one sound).
@@ -454,6 +593,7 @@ QString rhymeScheme(const std::vector<RhymeKey> &keys, double tolerance, bool se
             last.push_back(i);
         }
     }
+    splitChains(keys, group, members);
     std::vector<int> letter(members.size(), -1);
     int letters = 0;
     QString scheme;

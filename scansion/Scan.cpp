@@ -92,6 +92,16 @@ namespace {
 
 RhymeKey rhymeOf(const LineWords &words, const std::vector<ResolvedWord> &resolved, int lastStress)
 {
+    // A line the metre leaves without a stress (a short last line: кли́ном,
+    // в во́ду) rhymes on the last word's own.
+    if (lastStress < 0) {
+        for (auto r = resolved.rbegin(); r != resolved.rend(); ++r) {
+            if (r->stress >= 0) {
+                lastStress = words.words[size_t(r->word)].firstSyllable + r->stress;
+                break;
+            }
+        }
+    }
     for (const ResolvedWord &r : resolved) {
         const Word &word = words.words[size_t(r.word)];
         if (r.stress < 0 || word.firstSyllable + r.stress != lastStress)
@@ -151,10 +161,9 @@ bool markedByPoet(const Word &word)
 std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const LineReading &reading, Metre metre)
 {
     std::vector<FinalAlternative> alternatives;
-    if (reading.lastStress < 0)
-        return alternatives;
     // The last two words with a vowel, when they are unstressed monosyllables
-    // (на то́, то́ же): taken only for an exact rhyme.
+    // (на то́, то́ же), even in a line of nothing else (что да́ / стыда́): taken
+    // only for an exact rhyme.
     int seen = 0;
     for (size_t i = reading.words.size(); i-- > 0 && seen < 2;) {
         const ResolvedWord &r = reading.words[i];
@@ -173,6 +182,8 @@ std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const Li
         }
         alternatives.push_back({i, 0, key, false, SIZE_MAX, true});
     }
+    if (reading.lastStress < 0)
+        return alternatives;
     for (size_t i = 0; i < reading.words.size(); ++i) {
         const ResolvedWord &r = reading.words[i];
         const Word &word = words.words[size_t(r.word)];
@@ -199,8 +210,11 @@ std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const Li
             }
             return alternatives;
         }
-        if (word.candidates.empty() || markedByPoet(word))
+        if (word.candidates.empty() || word.candidates.front().source == StressSource::Poet)
             return alternatives;
+        // An ё may be an editor's, over an older stress next to it (шёлковый
+        // read шелко́вый, опёрлась оперла́сь): the stress moves one vowel at most.
+        const bool yo = word.candidates.front().source == StressSource::Yo;
         const auto isCandidate = [&word](int vowel) {
             return std::any_of(word.candidates.begin(), word.candidates.end(),
                                [vowel](const StressCandidate &c) { return c.vowel == vowel; });
@@ -235,6 +249,9 @@ std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const Li
                 if (vowel != r.stress && (isCandidate(vowel) || ((guessed || broken) && std::abs(vowel - r.stress) == 1)))
                     vowels.push_back(vowel);
         }
+        if (yo)
+            vowels.erase(std::remove_if(vowels.begin(), vowels.end(), [&r](int vowel) { return std::abs(vowel - r.stress) > 1; }),
+                         vowels.end());
         const QString after = wordsAfter(words, size_t(r.word));
         for (const int vowel : vowels)
             alternatives.push_back({i, vowel, rhymeKey(word.key, vowel, after), guessed || isCandidate(vowel), SIZE_MAX});
@@ -340,6 +357,7 @@ std::vector<int> feetPattern(std::vector<int> feet, const QString &rhymes)
     if (const std::optional<std::vector<int>> byRhyme = feetByRhyme(feet, rhymes))
         return *byRhyme;
     std::vector<int> expected(feet.size(), 0);
+    bool punchLine = false;
     // A closing line shorter by two feet or more is a form of its own (a
     // one-foot punch line), not a slip: it takes no part. One foot short
     // (4-4-4-3) is a form only where the poem repeats it (scanStanzas).
@@ -350,14 +368,39 @@ std::vector<int> feetPattern(std::vector<int> feet, const QString &rhymes)
                 ++votes[feet[i]];
         const auto most = std::max_element(votes.begin(), votes.end(),
                                            [](const auto &a, const auto &b) { return a.second < b.second; });
-        if (most != votes.end() && feet.back() <= most->first - 2)
+        if (most != votes.end() && feet.back() <= most->first - 2) {
             feet.back() = 0;
+            punchLine = true;
+        }
     }
     int counted = 0;
     for (const int f : feet)
         counted += f > 0 ? 1 : 0;
     if (counted < 3)
         return expected;
+    // Three lines, two of one length: the odd one is held to it only where it
+    // rhymes with one of the two, whose length its partner proves.
+    if (counted == 3 && rhymes.size() == qsizetype(feet.size())) {
+        for (size_t k = 0; k < feet.size(); ++k) {
+            if (feet[k] == 0 || rhymes[qsizetype(k)] == QLatin1Char('-'))
+                continue;
+            int other = 0;
+            bool agree = true;
+            bool partner = false;
+            for (size_t j = 0; j < feet.size(); ++j) {
+                if (j == k || feet[j] == 0)
+                    continue;
+                agree = agree && (other == 0 || feet[j] == other) && feet[j] != feet[k];
+                other = feet[j];
+                partner = partner || rhymes[qsizetype(j)] == rhymes[qsizetype(k)];
+            }
+            if (agree && partner) {
+                for (size_t i = 0; i < feet.size(); ++i)
+                    expected[i] = feet[i] > 0 ? other : 0;
+                return expected;
+            }
+        }
+    }
     // Three lines in four agree: two of three say too little (a rifma-dev
     // tuning-half check: such stanzas vary freely more often than they slip).
     constexpr double steady = 0.75;
@@ -387,7 +430,9 @@ std::vector<int> feetPattern(std::vector<int> feet, const QString &rhymes)
             clear = inClass == 0 || (period == 1 ? true : most >= 2 && 2 * most > inClass);
             matching += most;
         }
-        if (!clear || matching < steady * counted - 1e-9)
+        // Before a punch line (4-4-4-1) two of the three long lines will do.
+        const double needed = punchLine && counted == 3 && period == 1 ? 2 : steady * counted - 1e-9;
+        if (!clear || matching < needed)
             continue;
         if (period > 1 && std::all_of(majority.begin(), majority.end(), [&](int f) { return f == majority[0]; }))
             continue;
@@ -485,6 +530,17 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
             if (j == i)
                 continue;
             for (const FinalAlternative &mine : alternatives[i]) {
+                // A reading the word lacks makes no odd line of a rhyme: it
+                // pairs off with the lines of its sound nearby (неведе́ньем
+                // joining -еньем's three), never makes a third (клятво́й
+                // beside a pair on -ой is a broken клятвой).
+                if (!mine.known && !mine.exact) {
+                    int sharing = 0;
+                    for (size_t k = from; k < to; ++k)
+                        sharing += k != i && rhymeDistance(mine.key, keys[k]) <= defaultRhymeTolerance() ? 1 : 0;
+                    if (sharing % 2 == 0)
+                        continue;
+                }
                 double d = rhymeDistance(mine.key, keys[j]);
                 for (const FinalAlternative &theirs : alternatives[j]) {
                     const double moved = rhymeDistance(mine.key, theirs.key);

@@ -528,13 +528,12 @@ void SchemeController::markVisible()
 {
     const int bottom = m_text.viewport()->height();
     const int scanned = m_scheme.lineCount();
-    for (QTextBlock block = m_text.cursorForPosition(QPoint(0, 0)).block(); block.isValid();
-         block = block.next()) {
+    for (QTextBlock block = m_text.firstLineInView(); block.isValid(); block = block.next()) {
         if (block.blockNumber() >= scanned)
             break;
         if (block.userState() != m_scheme.revision(block.blockNumber()))
             markBlock(block);
-        if (m_text.cursorRect(QTextCursor(block)).top() >= bottom)
+        if (m_text.lineRectInView(block).top() >= bottom)
             break;
     }
 }

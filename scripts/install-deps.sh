@@ -9,12 +9,13 @@ mode=${1:-run}   # run | deb (and the Debian package's build) | test (and all ch
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev libx11-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev libx11-dev libxdamage-dev
   libspeechd-dev libspeechd2 speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
   fonts-liberation fonts-dejavu-core
   librsvg2-bin
   qt6-translations-l10n
   festvox-ru mueller7accent-dict zlib1g-dev libespeak-ng-dev libfontconfig-dev
+  hunspell-ru hunspell-tools libhunspell-dev mythes-ru libmythes-dev tesseract-ocr tesseract-ocr-rus
 )
 if [ "$mode" = deb ] || [ "$mode" = test ]; then
   packages+=(debhelper dpkg-dev lintian)

@@ -3,8 +3,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Fails when an include runs against the program's layers.
 
-    app/                          the window (TForm1 and its handlers)
-    counting/  speech/  scheme/   the subsystems, which never include each other
+    app/                                    the window (TForm1 and its handlers)
+    counting/  speech/  scheme/  writing/   the subsystems, which never include each other
     pane/      scansion/          the layers everything builds on
 
 An include may run only down this drawing. The window's header app/Unit1.h is
@@ -19,10 +19,11 @@ ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__)
 
 # What each folder may include of the program's own folders.
 ALLOWED = {
-    "app": {"app", "counting", "speech", "scheme", "pane", "scansion"},
+    "app": {"app", "counting", "speech", "scheme", "writing", "pane", "scansion"},
     "counting": {"counting", "pane"},
     "speech": {"speech", "pane"},
     "scheme": {"scheme", "pane", "scansion"},
+    "writing": {"writing", "pane", "scansion"},
     "pane": {"pane"},
     "scansion": {"scansion"},
 }

@@ -185,9 +185,11 @@ void TestMainWindow::menuItems_data()
     QTest::newRow("Помошь") << "N1" << QStringList{"Помощь", "О программе"}
                             << QList<bool>{true, true} << QList<bool>{true, true}
                             << QStringList{"", ""};
-    QTest::newRow("context menu") << "PopupMenu1" << QStringList{"Копировать", "Вставить", "Ударение"}
-                                  << QList<bool>{true, true, true} << QList<bool>{true, true, true}
-                                  << QStringList{"", "", "Ctrl+'"};
+    QTest::newRow("context menu") << "PopupMenu1"
+                                  << QStringList{"Копировать", "Вставить", "Ударение", "Рифмы", "Синонимы"}
+                                  << QList<bool>{true, true, true, true, true}
+                                  << QList<bool>{true, true, true, true, true}
+                                  << QStringList{"", "", "Ctrl+'", "Ctrl+R", ""};
 }
 
 void TestMainWindow::menuItems()

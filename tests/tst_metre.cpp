@@ -46,6 +46,9 @@ private Q_SLOTS:
     void marks_data();
     void marks();
     void stanzaHeldByPoem();
+    void shortFragmentFeet_data();
+    void shortFragmentFeet();
+    void lineEndRhymeTakesNoThirdLine();
     void clausula_data();
     void clausula();
     void cachedLines();
@@ -294,6 +297,65 @@ void TestMetre::stanzaHeldByPoem()
     for (const LineVerdict &line : fable.stanzas[0].lines)
         held5 += line.expectedFeet > 0 ? 1 : 0;
     QCOMPARE(held5, 0);
+}
+
+// What a fragment of two to four lines proves about its feet: the odd line
+// of three is held only to its rhyme partner's length, two long lines of
+// three set it before a punch line, and one broken line of two is marked.
+void TestMetre::shortFragmentFeet_data()
+{
+    QTest::addColumn<QString>("verse");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<bool>("fits");
+    QTest::addColumn<int>("expectedFeet");
+
+    QTest::newRow("three lines: the odd one rhymes with one of the two")
+        << u"Мой дядя самых честных правил,\nОн уважать себя давно заставил\nКогда не в шутку занемог,"_s << 1 << false << 4;
+    QTest::newRow("three lines: an odd line that rhymes with none stays free")
+        << u"Мой дядя самых честных правил,\nОн уважать себя заставил\nКогда не в шутку тяжко занемог,"_s << 2 << true << 0;
+    QTest::newRow("before a punch line two of the three long lines decide")
+        << u"Мой дядя самых честных правил,\nКогда не в шутку тяжко занемог,\nОн уважать себя заставил\nИзрядно."_s << 1
+        << false << 4;
+    QTest::newRow("the punch line itself is a form, not a slip")
+        << u"Мой дядя самых честных правил,\nКогда не в шутку занемог,\nОн уважать себя заставил\nИзрядно."_s << 3
+        << true << 0;
+    QTest::newRow("two lines, one broken: marked, not read as free verse")
+        << u"Мой дядя самых честных правил,\nКогда шутку занемог лес,"_s << 1 << false << 0;
+}
+
+void TestMetre::shortFragmentFeet()
+{
+    QFETCH(QString, verse);
+    QFETCH(int, line);
+    QFETCH(bool, fits);
+    QFETCH(int, expectedFeet);
+    const TextScan text = scanText(verse);
+    QCOMPARE(metreName(stanzaOf(text, line).metre), "iamb");
+    QCOMPARE(lineAt(text, line).fits, fits);
+    QCOMPARE(lineAt(text, line).expectedFeet, expectedFeet);
+    QVERIFY(lineAt(text, 0).fits);
+}
+
+// A line's end may take a reading its word lacks to rhyme (неведе́ньем
+// joining -еньем), but not to make a third line of a pair: клятвой in
+// place of платок stays broken, though клятво́й would rhyme with собой, рукой.
+void TestMetre::lineEndRhymeTakesNoThirdLine()
+{
+    const QString tatiana = u"Татьяна в лес; медведь за нею;\nСнег рыхлый по колено ей;\nТо длинный сук её за шею\n"
+                            "Зацепит вдруг, то из ушей\nЗлатые серьги вырвет силой;\nТо в хрупком снеге с ножки милой\n"
+                            "Увязнет мокрый башмачок;\nТо выронит она клятвой;\nПоднять ей некогда; боится,\n"
+                            "Медведя слышит за собой\nИ даже трепетной рукой\nОдежды край поднять стыдится;"_s;
+    const TextScan broken = scanText(tatiana);
+    QVERIFY(!lineAt(broken, 7).fits);
+    QCOMPARE(lineAt(broken, 7).off, std::vector<int>{6});
+    QVERIFY(scanText(QString(tatiana).replace(u"клятвой"_s, u"платок"_s)).stanzas[0].lines[7].fits);
+
+    const TextScan chain = scanText(u"И что ж нашёл я с изумленьем?\nОни, суровым неведеньем\nПугая робкую любовь,\n"
+                                    "Её привлечь умели вновь,\nПо крайней мере, сожаленьем,\nПо крайней мере, звук речей\n"
+                                    "Казался иногда нежней,\nИ с легковерным ослепленьем\nОпять любовник молодой\n"
+                                    "Бежал за милой суетой."_s);
+    for (const LineVerdict &line : chain.stanzas[0].lines)
+        QVERIFY2(line.fits, qPrintable(u"line %1 marked"_s.arg(line.line)));
 }
 
 void TestMetre::clausula_data()

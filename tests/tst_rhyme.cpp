@@ -132,17 +132,30 @@ void TestRhyme::degrees_data()
     QTest::newRow("approximate: inexact, а́лых / вокза́лов") << u"а́лых"_s << u"вокза́лов"_s << approximate;
     QTest::newRow("approximate: a final consonant missing") << u"то́нны"_s << u"ваго́нном"_s << approximate;
     QTest::newRow("approximate: a masculine cluster, восто́рг / восто́к") << u"восто́рг"_s << u"восто́к"_s << approximate;
+    QTest::newRow("approximate: deep, other stressed vowels, эко́ном / стака́ном") << u"эко́ном"_s << u"стака́ном"_s << approximate;
+    QTest::newRow("approximate: a stop's voice after a consonant, та́нка / та́нго") << u"та́нка"_s << u"та́нго"_s << approximate;
+    QTest::newRow("approximate: a final т hardly heard, ме́ст / ле́с") << u"ме́ст"_s << u"ле́с"_s << approximate;
+    QTest::newRow("approximate: soft л against й on one support, бо́ль / тобо́й") << u"бо́ль"_s << u"тобо́й"_s << approximate;
+    QTest::newRow("approximate: voiceless on one support, за́д / бальза́к") << u"за́д"_s << u"бальза́к"_s << approximate;
 
     // False pairs that must stay false.
     QTest::newRow("none: clausulas differ, всемиро́вой / веще́й") << u"всемиро́вой"_s << u"веще́й"_s << none;
     QTest::newRow("none: -ей against -ой, веще́й / веково́й") << u"веще́й"_s << u"веково́й"_s << none;
     QTest::newRow("none: clausulas differ, зва́ло / тоско́й") << u"зва́ло"_s << u"тоско́й"_s << none;
     QTest::newRow("none: truncated, but another sound before") << u"рука́"_s << u"места́х"_s << none;
+    QTest::newRow("none: a final й, but another sound before, глубине́ / е́й") << u"глубине́"_s << u"е́й"_s << none;
     QTest::newRow("none: open against closed, дно / дом") << u"дно"_s << u"дом"_s << none;
     QTest::newRow("none: consonants after the stress differ") << u"до́ма"_s << u"до́чка"_s << none;
     QTest::newRow("none: same vowel, another consonant") << u"ле́то"_s << u"не́бо"_s << none;
     QTest::newRow("none: masculine, consonants of other kinds") << u"сон"_s << u"сок"_s << none;
+    QTest::newRow("none: a cluster's consonant and another support, наве́рх / все́х") << u"наве́рх"_s << u"все́х"_s << none;
+    QTest::newRow("none: a cluster's consonant and another support, огра́д / леопа́рд") << u"огра́д"_s << u"леопа́рд"_s << none;
+    QTest::newRow("none: a final л soft in one end, another support, сти́ль / колеси́л") << u"сти́ль"_s << u"колеси́л"_s << none;
+    QTest::newRow("none: a stop's voice between the vowels, пото́ке / ито́ги") << u"пото́ке"_s << u"ито́ги"_s << none;
+    QTest::newRow("none: voiceless on another support, особня́к / отня́ть") << u"особня́к"_s << u"отня́ть"_s << none;
     QTest::newRow("none: stressed vowels differ") << u"ночь"_s << u"ключ"_s << none;
+    QTest::newRow("none: other stressed vowels, another support, ма́ло / ми́ло") << u"ма́ло"_s << u"ми́ло"_s << none;
+    QTest::newRow("none: other stressed vowels in a masculine end, до́м / ды́м") << u"до́м"_s << u"ды́м"_s << none;
 }
 
 void TestRhyme::degrees()
@@ -198,6 +211,10 @@ void TestRhyme::scheme_data()
     QTest::newRow("the same sound further on is a new pair")
         << QStringList{u"ночь"_s, u"прочь"_s, u"нау́ка"_s, u"ску́ка"_s, u"помо́чь"_s, u"дочь"_s} << u"aaBBcc"_s;
     QTest::newRow("a line with no rhyme") << QStringList{u"ночь"_s, u"пра́вил"_s, u"прочь"_s} << u"a-a"_s;
+    QTest::newRow("a line without a rhyme is answered before a pair is joined")
+        << QStringList{u"земли́"_s, u"закали́т"_s, u"зари́"_s, u"внедри́т"_s} << u"aabb"_s;
+    QTest::newRow("two exact pairs joined by a near rhyme stay two pairs")
+        << QStringList{u"земле́"_s, u"повзросле́ть"_s, u"допе́ть"_s, u"мгле́"_s} << u"abba"_s;
     QTest::newRow("a chain of three lines takes one letter")
         << QStringList{u"ночь"_s, u"прочь"_s, u"помо́чь"_s, u"пра́вил"_s} << u"aaa-"_s;
     QTest::newRow("a line without stress") << QStringList{u"вз"_s, u"вз"_s} << u"--"_s;
@@ -266,6 +283,24 @@ void TestRhyme::lineEnds_data()
            "Глядит — и видит, что пора\n"
            "Давно уж ехать со двора."_s
         << u"AbAbCCddEffEgg"_s;
+    QTest::newRow("a line of two unstressed monosyllables takes an exact rhyme: труда́ / то да́")
+        << u"мой кот не любит дрессировки\n"
+           "и убегает от труда\n"
+           "но если спросят про сметану\n"
+           "то да"_s
+        << u"-a-a"_s;
+    QTest::newRow("a short last line the metre leaves unstressed rhymes on its word: свобо́де / в во́ду")
+        << u"мы шли через поле под солнцем и ветром\n"
+           "и пели о нашей свободе\n"
+           "а вечером прыгнули с берега дружно\n"
+           "в воду"_s
+        << u"-A-A"_s;
+    QTest::newRow("an editor's ё gives way to the older stress beside it: шелко́вый / пухово́й")
+        << u"Татьяна поясок шёлковый\n"
+           "Сняла, разделась и в постель\n"
+           "Легла. Над нею вьётся Лель,\n"
+           "А под подушкою пуховой"_s
+        << u"AbbA"_s;
 }
 
 void TestRhyme::lineEnds()

@@ -175,7 +175,7 @@ void TestStress::stress_data()
 
     QTest::newRow("dictionary words")
         << QStringLiteral("Молоко дорога лиловый")
-        << QStringLiteral("молоко 2d | дорога 1d | лиловый 1d");
+        << QStringLiteral("молоко 2d | дорога 1d 2d | лиловый 1d");
     QTest::newRow("ё is stressed, capital or decomposed")
         << QStringLiteral("Ёлка ещё зелёный зеле\u0308ный")
         << QStringLiteral("ёлка 0y | ещё 1y | зелёный 1y | зелёный 1y");
@@ -183,13 +183,13 @@ void TestStress::stress_data()
         << QStringLiteral("замок дорого берег")
         << QStringLiteral("замок 0d 1d | дорого 0d 1d | берег 0d 1d");
     QTest::newRow("case homographs: the other case read from the plural's forms")
-        << QStringLiteral("бока души") << QStringLiteral("бока 0d 1r | души 1d 0r");
+        << QStringLiteral("бока души") << QStringLiteral("бока 0d 1d | души 1d 0d");
     QTest::newRow("one syllable: function words marked")
         << QStringLiteral("И в дом не на лес")
         << QStringLiteral("и 0m* | в | дом 0m | не 0m* | на 0m* | лес 0m");
     QTest::newRow("hyphenated: the compound's stress goes to its part")
         << QStringLiteral("кто-нибудь по-русски")
-        << QStringLiteral("кто 0d | нибудь 0d 1r* | по 0m* | русски 0d");
+        << QStringLiteral("кто 0d | нибудь 0d 1d* | по 0m* | русски 0d");
     QTest::newRow("the poet's acute comes before the dictionary; a grave sets no stress")
         << QStringLiteral("мо\u0301локо за\u0300мок нѐдосту\u0301пно")
         << QStringLiteral("молоко 0p 2d | замок 0d 1d | недоступно 2p");
@@ -205,13 +205,13 @@ void TestStress::stress_data()
         << QStringLiteral("перед чтобы") << QStringLiteral("перед 0d 1r | чтобы 0d");
     QTest::newRow("short form read as its full form")
         << QStringLiteral("лучезарны беспечен избалован")
-        << QStringLiteral("лучезарны 2d | беспечен 1d | избалован 2d");
+        << QStringLiteral("лучезарны 2d | беспечен 1d | избалован 2d 1d");
     QTest::newRow("unknown word: the dictionary's ending before espeak-ng")
-        << QStringLiteral("клиножуравлиный") << QStringLiteral("клиножуравлиный 4r 3r");
+        << QStringLiteral("гусежуравлиный") << QStringLiteral("гусежуравлиный 4r 3r");
     QTest::newRow("unknown word: espeak-ng first where it reads that ending better")
         << QStringLiteral("макарака") << QStringLiteral("макарака 1r 2r");
     QTest::newRow("NFD accent on a decomposed й word")
-        << QStringLiteral("мои\u0306 доро\u0301\u0433и") << QStringLiteral("мой 0m | дороги 1p");
+        << QStringLiteral("мои\u0306 доро\u0301\u0433и") << QStringLiteral("мой 0m | дороги 1p 0d");
 }
 
 void TestStress::stress()

@@ -10,7 +10,8 @@
 // --mueller reads the Russian side of mueller7accent's dictionary (dictzip),
 // whose stressed vowel is written as a capital (прилагАтельное): its readings
 // join the table as further variants and new words. --older reads a list of
-// older and poetic stresses, one form a line with U+0301 after the vowel.
+// older and poetic stresses, one form a line with U+0301 after the vowel; it
+// may be given more than once.
 
 #include "scansion/stress/EspeakPhonemes.h"
 #include "scansion/stress/StressTableFormat.h"
@@ -484,7 +485,7 @@ int main(int argc, char **argv)
 {
     bool withEspeak = false;
     const char *muellerPath = nullptr;
-    const char *olderPath = nullptr;
+    std::vector<const char *> olderPaths;
     bool usage = argc < 3;
     for (int a = 3; a < argc && !usage; ++a) {
         if (std::strcmp(argv[a], "--espeak") == 0)
@@ -492,7 +493,7 @@ int main(int argc, char **argv)
         else if (std::strcmp(argv[a], "--mueller") == 0 && a + 1 < argc)
             muellerPath = argv[++a];
         else if (std::strcmp(argv[a], "--older") == 0 && a + 1 < argc)
-            olderPath = argv[++a];
+            olderPaths.push_back(argv[++a]);
         else
             usage = true;
     }
@@ -617,7 +618,7 @@ int main(int argc, char **argv)
     const std::map<Key, std::vector<std::uint8_t>> endingTable = endings(table, rules);
     const std::size_t homographs = addCaseHomographs(table);
     std::size_t olderVariants = 0;
-    if (olderPath) {
+    for (const char *olderPath : olderPaths) {
         std::vector<std::pair<Key, std::uint8_t>> forms;
         if (!readOlder(olderPath, forms)) {
             std::cerr << "make_stress_table: cannot read " << olderPath << '\n';
