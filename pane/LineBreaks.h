@@ -7,7 +7,8 @@
 // Every way another program or the keyboard writes a line break (CR LF, CR,
 // U+2028 line separator, U+2029 paragraph separator, vertical tab, form feed,
 // next line) becomes '\n', so that each break starts a line of the pane and
-// every line gets its own count.
+// every line gets its own count. The rule is the engine's (scansion/TextLines.h),
+// so the scanner sees the same lines.
 QString normalizeLineBreaks(QString text);
 
 // Whether the text holds any break other than '\n'.

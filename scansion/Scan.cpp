@@ -5,6 +5,7 @@
 #include "scansion/Metre.h"
 #include "scansion/Parallel.h"
 #include "scansion/Rhyme.h"
+#include "scansion/TextLines.h"
 
 #include <QList>
 
@@ -290,8 +291,9 @@ void takeAlternative(LineReading &reading, const LineWords &words, const FinalAl
     }
     r.stress = alternative.vowel;
     std::sort(reading.stress.begin(), reading.stress.end());
-    reading.lastStress = reading.stress.back();
-    if (isStrong(metre, reading.lastStress))
+    // The word leant on may have held the line's only stress.
+    reading.lastStress = reading.stress.empty() ? -1 : reading.stress.back();
+    if (reading.lastStress >= 0 && isStrong(metre, reading.lastStress))
         reading.feet = classicalFeet(metre, reading.lastStress);
 }
 
@@ -700,13 +702,7 @@ TextScan summarise(std::vector<StanzaScan> stanzas)
 TextScan scanText(QStringView text)
 {
     std::vector<LineScan> lines;
-    for (QStringView line : text.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        lines.push_back(scanLine(line));
-    }
-    if (!lines.empty() && lines.back().text.isEmpty())
-        lines.pop_back();
+    forEachLine(text, [&lines](QStringView line) { lines.push_back(scanLine(line)); });
     std::vector<std::vector<const LineScan *>> stanzas;
     std::vector<int> firsts;
     std::vector<const LineScan *> current;

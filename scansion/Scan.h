@@ -123,7 +123,8 @@ void holdToFeet(StanzaScan &stanza, const std::vector<int> &feet);
 // The rhyming part of a line as its stanza read it.
 RhymeKey lineRhyme(const LineScan &line, const LineVerdict &verdict);
 
-// Splits a text at blank lines into stanzas and decides each, then the whole.
+// Splits a text into lines (scansion/TextLines.h) and at blank lines into
+// stanzas, and decides each, then the whole.
 TextScan scanText(QStringView text);
 
 // The whole text's verdict from its stanzas' verdicts.

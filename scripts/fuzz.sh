@@ -17,15 +17,15 @@ mode=${1:-20}
 dir=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLADOMER_FUZZ=ON -DLADOMER_SANITIZE=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$dir" --parallel "$(nproc)" --target fuzz_count fuzz_praise fuzz_stress fuzz_html
+cmake --build "$dir" --parallel "$(nproc)" --target fuzz_count fuzz_praise fuzz_stress fuzz_html fuzz_lines
 
 # Inputs per target in the fixed run; the targets differ a hundredfold in speed.
-declare -A fixed_runs=([count]=2500000 [praise]=700000 [stress]=300000 [html]=30000)
+declare -A fixed_runs=([count]=2500000 [praise]=700000 [stress]=300000 [html]=30000 [lines]=100000)
 
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 status=0
-for target in count praise stress html; do
+for target in count praise stress html lines; do
   work=$(mktemp -d)
   cp tests/fuzz/corpus/"$target"/* "$work"/
   if [ "$mode" = --fixed ]; then

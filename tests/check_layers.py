@@ -9,7 +9,10 @@
 
 An include may run only down this drawing. The window's header app/Unit1.h is
 included only by app/ itself, and the scansion engine includes nothing of Qt
-but QtCore, so that it stays shared by the window and ladomer-scan.
+but QtCore, so that it stays shared by the window and ladomer-scan. The one
+include across the bottom layer is pane/'s of the engine's line-break rule
+(scansion/TextLines.h), so that the window and the scanner agree on what a
+line is.
 """
 import pathlib
 import re
@@ -26,6 +29,11 @@ ALLOWED = {
     "writing": {"writing", "pane", "scansion"},
     "pane": {"pane"},
     "scansion": {"scansion"},
+}
+
+# Single headers a folder may include from a folder it may not include otherwise.
+ALLOWED_HEADERS = {
+    "pane": {"scansion/TextLines.h"},
 }
 
 # Qt's headers of the modules above QtCore, by class prefix or module path.
@@ -54,7 +62,7 @@ def check() -> list:
                 where = f"{rel}:{number}: #include {quote}{header}{close}"
                 if quote == '"':
                     top = header.split("/", 1)[0]
-                    if top in ALLOWED and top not in allowed:
+                    if top in ALLOWED and top not in allowed and header not in ALLOWED_HEADERS.get(folder, ()):
                         faults.append(f"{where}: {folder}/ may not include {top}/")
                     if header == "app/Unit1.h" and folder != "app":
                         faults.append(f"{where}: only the window's own files include its header")

@@ -244,7 +244,7 @@ void TestVerdict::scannerSaysWhatTheWindowSays()
     const QString verse = storm + u"\n"_s + onegin.left(onegin.indexOf(u"Какое"_s)) + u"\n"_s + onegin;
     QByteArray json;
     QVERIFY(reportText(verse.toUtf8(), ReportFormat::Json, QString(), [&json](const QByteArray &part) { json += part; })
-                .isEmpty());
+                .error.isEmpty());
     const QJsonObject report = QJsonDocument::fromJson(json).object();
     QCOMPARE(report.value("verdict"_L1).toString(), scansion::verdictLine(scanText(verse)));
     QCOMPARE(report.value("metre_name"_L1).toString(), u"Ямб, 4-стопный; строки 1–4: хорей 4-стопный"_s);

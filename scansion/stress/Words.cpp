@@ -53,6 +53,88 @@ bool isHyphen(QChar c)
     return c == u'-' || c == u'\u2010' || c == u'\u2011';
 }
 
+// The Cyrillic letter a Latin one looks like, or a null one.
+QChar cyrillicTwin(QChar c)
+{
+    switch (c.unicode()) {
+    case u'A': return u'А'; case u'B': return u'В'; case u'C': return u'С'; case u'E': return u'Е';
+    case u'H': return u'Н'; case u'K': return u'К'; case u'M': return u'М'; case u'O': return u'О';
+    case u'P': return u'Р'; case u'T': return u'Т'; case u'X': return u'Х'; case u'Y': return u'У';
+    case u'a': return u'а'; case u'c': return u'с'; case u'e': return u'е'; case u'k': return u'к';
+    case u'o': return u'о'; case u'p': return u'р'; case u'x': return u'х'; case u'y': return u'у';
+    case u'\u00cb': return u'Ё'; case u'\u00eb': return u'ё';
+    default: return {};
+    }
+}
+
+// The line with its Latin look-alikes read as Cyrillic letters, one for one,
+// where they stand in a Cyrillic word or make up a word beside one; a null
+// string where nothing is read so.
+QString withCyrillicTwins(QStringView line)
+{
+    if (std::none_of(line.begin(), line.end(), [](QChar c) { return !cyrillicTwin(c).isNull(); }))
+        return {};
+    enum class Kind { Cyrillic, Twins, Foreign };
+    struct Run
+    {
+        qsizetype start = 0;
+        qsizetype end = 0;
+        Kind kind = Kind::Foreign;
+        bool mixed = false; // Cyrillic letters and Latin twins together
+    };
+    const auto inRun = [](QChar c) {
+        return c.isLetter() && (c.script() == QChar::Script_Cyrillic || c.script() == QChar::Script_Latin);
+    };
+    std::vector<Run> runs;
+    const qsizetype size = line.size();
+    for (qsizetype i = 0; i < size;) {
+        if (!inRun(line[i])) {
+            ++i;
+            continue;
+        }
+        Run run;
+        run.start = i;
+        bool cyrillic = false;
+        bool latin = false;
+        bool twins = true;
+        for (; i < size && (inRun(line[i]) || line[i].isMark()); ++i) {
+            if (line[i].isMark())
+                continue;
+            if (line[i].script() == QChar::Script_Cyrillic) {
+                cyrillic = true;
+            } else {
+                latin = true;
+                twins = twins && !cyrillicTwin(line[i]).isNull();
+            }
+        }
+        run.end = i;
+        run.kind = !latin ? Kind::Cyrillic : !twins ? Kind::Foreign : cyrillic ? Kind::Cyrillic : Kind::Twins;
+        run.mixed = latin && twins && cyrillic;
+        runs.push_back(run);
+    }
+    // A word of look-alikes alone is Cyrillic beside a Cyrillic word, either side.
+    std::vector<bool> read(runs.size(), false);
+    for (size_t r = 0; r < runs.size(); ++r)
+        read[r] = runs[r].kind == Kind::Cyrillic;
+    for (size_t r = runs.size(); r-- > 1;)
+        read[r - 1] = read[r - 1] || (runs[r - 1].kind == Kind::Twins && read[r]);
+    for (size_t r = 1; r < runs.size(); ++r)
+        read[r] = read[r] || (runs[r].kind == Kind::Twins && read[r - 1]);
+    QString result;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        if (!read[r] || !(runs[r].mixed || runs[r].kind == Kind::Twins))
+            continue;
+        if (result.isNull())
+            result = line.toString();
+        for (qsizetype i = runs[r].start; i < runs[r].end; ++i) {
+            const QChar twin = cyrillicTwin(line[i]);
+            if (!twin.isNull())
+                result[i] = twin;
+        }
+    }
+    return result;
+}
+
 constexpr QChar acute = u'\u0301';
 constexpr QChar grave = u'\u0300';
 // Marks beyond these on one letter take part in no composition worth having.
@@ -96,8 +178,10 @@ Letter composeLetter(QStringView cluster)
     return result;
 }
 
-LineWords split(QStringView line, std::vector<PoetMarks> *marks)
+LineWords split(QStringView given, std::vector<PoetMarks> *marks)
 {
+    const QString twins = withCyrillicTwins(given);
+    const QStringView line = twins.isNull() ? given : QStringView(twins);
     LineWords result;
     const qsizetype size = line.size();
     bool inWord = false;
@@ -105,6 +189,8 @@ LineWords split(QStringView line, std::vector<PoetMarks> *marks)
     Word word;
     PoetMarks wordMarks;
     const auto finish = [&] {
+        if (!twins.isNull())
+            word.homoglyphs = given.sliced(word.start, word.length) != line.sliced(word.start, word.length);
         result.syllables += word.syllables();
         result.words.push_back(std::move(word));
         if (marks)

@@ -50,6 +50,10 @@ struct Word
     // proclitic (на́ зиму); after the poet's mark on a proclitic (за́ полдень)
     // it is a function word too, and goes without stress.
     bool weak = false;
+    // Latin letters that look Cyrillic (He, caмыx, as OCR and keyboards mix
+    // them up) are read as the Cyrillic letters they look like: key and vowels
+    // are the Cyrillic word's.
+    bool homoglyphs = false;
     std::vector<StressCandidate> candidates; // most trusted first; empty without a vowel
 
     int syllables() const { return int(vowelPositions.size()); }
@@ -61,7 +65,10 @@ struct LineWords
     int syllables = 0; // vowels of the whole line, by the count pass's rule after NFC
 };
 
-// Splits a line into words and their vowels, without stress.
+// Splits a line into words and their vowels, without stress. A Latin letter
+// with a Cyrillic look-alike is read as that letter in a word that also holds
+// Cyrillic letters, and so is a word of such letters alone next to a Cyrillic
+// word («He мысля»); other Latin words (Poor Yorick) are no words of the line.
 LineWords splitLine(QStringView line);
 
 // Splits a line and gives every word its stress candidates; without a usable

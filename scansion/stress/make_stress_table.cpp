@@ -627,7 +627,7 @@ int main(int argc, char **argv)
         for (const auto &[key, stress] : forms) {
             std::vector<std::uint8_t> &stresses = table[key];
             const std::uint8_t older = stress | scansion::table::olderFlag;
-            const auto same = std::find_if(stresses.begin(), stresses.end(), [stress](std::uint8_t s) {
+            const auto same = std::find_if(stresses.begin(), stresses.end(), [stress = stress](std::uint8_t s) {
                 return s != scansion::table::noStress && (s & scansion::table::stressMask) == stress;
             });
             if (same != stresses.end()) {
