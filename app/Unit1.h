@@ -4,6 +4,7 @@
 
 #include <QAbstractSlider>
 #include <QMainWindow>
+#include <QStringList>
 
 #include <memory>
 #include <QDeadlineTimer>
@@ -26,6 +27,7 @@ class WordListPane;
 
 namespace scansion {
 class ScanCache;
+enum class Metre;
 }
 
 // The main window: the panes, the shared scroll bar, the information pane, the
@@ -61,6 +63,12 @@ public:
     QMenu *N30 = nullptr;   // «Размер»
     QAction *N31 = nullptr; // «Размер» → «Вкл»
     QAction *N32 = nullptr; // «Размер» → «Откл»
+    QAction *NextOff = nullptr;     // «Размер» → «Следующая строка вне размера», F8
+    QAction *PreviousOff = nullptr; // «Размер» → «Предыдущая строка вне размера», Shift+F8
+    QAction *MetreOwn = nullptr;    // «Размер» → «Определять сам», the metre of each stanza its own
+    // «Размер» → «Ямб», «Хорей», «Дактиль», «Амфибрахий», «Анапест», «Дольник»,
+    // each → «любой стопности» and «2-стопный» … «6-стопный»: the metre to hold the verse to.
+    std::vector<QMenu *> MetreMenus;
     QMenu *N8 = nullptr;    // «Прочитать»
     QAction *N9 = nullptr;  // «Прочитать» → «Прочитать [жен]»
     QAction *N15 = nullptr; // «Прочитать» → «Прочитать [муж]»
@@ -137,6 +145,10 @@ public:
     void N31Click();
     void N32Click();
     void N33Click();
+    void NextOffClick();
+    void PreviousOffClick();
+    // «Определять сам» (Metre::None) or a metre with its feet (0 for any).
+    void MetreClick(scansion::Metre metre, int feet);
     // Rhymes and synonyms while writing (app/Form1Finder.cpp).
     void N34Click();
     void N35Click();
@@ -190,7 +202,16 @@ private:
     void syncScheme();
     SchemeWidths schemeWidths() const;
     void placeSchemePanes(const WindowLayout &layout);
+    void createMetreMenu();
     void showVerdict();
+    // The caret's line and stanza under the verdict, as the caret moves.
+    void showCaretLine();
+    void writeInformation();
+    // The scheme the caret is in: the second pair's when its text or scheme has the focus.
+    SchemeController *caretScheme() const;
+    void goToOffLine(bool forward);
+    // The verdict told to a screen reader once typing pauses, not at every keystroke.
+    void announceVerdict();
     // The rhyme and synonym list's parts of the window (app/Form1Finder.cpp).
     void createFinder();
     void placeWordList();
@@ -225,6 +246,16 @@ private:
     // Keeps the count panes beside their texts once the scheme exists.
     std::function<void()> m_followCounts;
     QTimer *m_verdictTimer = nullptr;
+    QTimer *m_caretTimer = nullptr;
+    QTimer *m_announceTimer = nullptr;
+    QStringList m_verdictLines;
+    QStringList m_caretLines;
+    QStringList m_legendLines; // shown under the verdict when the scheme is first on, until the first edit
+    bool m_legendShown = false;
+    QString m_announced[2];
+    // The metre the poet holds the verse to (Metre::None: each stanza its own), and its feet.
+    scansion::Metre m_heldMetre{};
+    int m_heldFeet = 0;
     bool m_countFilled[2] = {false, false};
     // Where the context menu was opened, while «Ударение» may come from it.
     QPoint m_stressPoint;

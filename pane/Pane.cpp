@@ -6,6 +6,7 @@
 #include "pane/FormattedText.h"
 #include "pane/LineBreaks.h"
 #include "pane/LineHeights.h"
+#include "pane/PaneAccessible.h"
 #include "pane/PasteJob.h"
 #include "pane/SnapshotMimeData.h"
 
@@ -73,6 +74,8 @@ private:
 Pane::Pane(QWidget *parent)
     : QPlainTextEdit(parent)
 {
+    // Before a screen reader may first ask for this pane.
+    PaneAccessible::install();
     auto *document = new QTextDocument(this);
     m_layout = new FollowingLayout(document);
     document->setDocumentLayout(m_layout);

@@ -475,3 +475,84 @@ QString canonicalScheme(QStringView scheme, bool keepCase)
 }
 
 } // namespace scansion
+
+namespace scansion {
+
+namespace {
+
+// The noun after a number: one, two to four, five and more («стопа», «стопы», «стоп»).
+QString counted(int n, const char *one, const char *few, const char *many)
+{
+    const int lastTwo = n % 100;
+    const int last = n % 10;
+    const char *word = many;
+    if (lastTwo < 11 || lastTwo > 14) {
+        if (last == 1)
+            word = one;
+        else if (last >= 2 && last <= 4)
+            word = few;
+    }
+    return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(word);
+}
+
+QString syllableOrdinals(const std::vector<int> &syllables)
+{
+    QStringList ordinals;
+    for (const int s : syllables)
+        ordinals << QStringLiteral("%1-м").arg(s + 1);
+    if (ordinals.size() <= 1)
+        return ordinals.join(QString());
+    const QString last = ordinals.takeLast();
+    return ordinals.join(QStringLiteral(", ")) + QStringLiteral(" и ") + last;
+}
+
+} // namespace
+
+QString feetWords(int feet)
+{
+    return counted(feet, "стопа", "стопы", "стоп");
+}
+
+QString syllablesWords(int syllables)
+{
+    return counted(syllables, "слог", "слога", "слогов");
+}
+
+QString offReason(const LineVerdict &line, Metre metre)
+{
+    QStringList reasons;
+    if (!line.off.empty()) {
+        const bool one = line.off.size() == 1;
+        const QString where = syllableOrdinals(line.off);
+        if (isClassical(metre))
+            reasons << (one ? QStringLiteral("ударение на %1 слоге, по размеру безударном")
+                            : QStringLiteral("ударения на %1 слогах, по размеру безударных"))
+                           .arg(where);
+        else
+            reasons << (one ? QStringLiteral("ударение на %1 слоге не по размеру")
+                            : QStringLiteral("ударения на %1 слогах не по размеру"))
+                           .arg(where);
+    }
+    if (line.expectedFeet > 0 && line.feet != line.expectedFeet)
+        reasons << QStringLiteral("%1 вместо %2").arg(feetWords(line.feet)).arg(line.expectedFeet);
+    if (reasons.isEmpty() && !line.fits)
+        reasons << QStringLiteral("строка вне размера");
+    return reasons.join(QStringLiteral("; "));
+}
+
+QString lineDescription(const LineVerdict &line, int number, int partner)
+{
+    QString pattern = schemeText(line);
+    pattern.chop(2); // the rhyme letter is told in words
+    QStringList parts;
+    parts << syllablesWords(line.syllables);
+    if (!pattern.isEmpty())
+        parts << pattern;
+    if (line.feet > 0)
+        parts << feetWords(line.feet);
+    if (partner > 0)
+        parts << QStringLiteral("рифма со строкой %1").arg(partner);
+    return QStringLiteral("строка %1: ").arg(number) + parts.join(QStringLiteral(", "));
+}
+
+} // namespace scansion

@@ -125,3 +125,20 @@ QString canonicalScheme(QStringView scheme, bool keepCase);
 QString schemeText(const LineVerdict &line);
 
 } // namespace scansion
+
+namespace scansion {
+
+// Why a line is off its metre, as the window tells a poet pointing at it:
+// «ударение на 3-м слоге, по размеру безударном», «5 стоп вместо 4»; several
+// reasons joined by "; ", empty for a line that keeps its metre.
+QString offReason(const LineVerdict &line, Metre metre);
+
+// A number with its noun in the right form: feetWords(4) is «4 стопы».
+QString feetWords(int feet);
+QString syllablesWords(int syllables);
+
+// The caret's line in a poet's words: «строка 112: 9 слогов, ∪—∪—∪—∪—∪, 4 стопы,
+// рифма со строкой 110», lines numbered from 1; partner 0 for no rhyme partner.
+QString lineDescription(const LineVerdict &line, int number, int partner);
+
+} // namespace scansion

@@ -19,6 +19,20 @@ namespace {
 // Widths past this many syllables all count as this many.
 constexpr int maxCountedSyllables = 256;
 
+// A stanza's verdict in its own metre, or in the one the poet holds it to.
+StanzaScan decideIn(const std::vector<const LineScan *> &lines, int first, bool parallel, Metre metre, int feet,
+                    const MetreHint &hint = {})
+{
+    StanzaScan scan = metre != Metre::None ? scanStanzaIn(lines, first, metre, parallel)
+                                           : scanStanza(lines, first, hint, parallel);
+    if (metre != Metre::None && feet > 0) {
+        scan.feet = feet;
+        scan.variableFeet = false;
+        holdToFeet(scan, feet);
+    }
+    return scan;
+}
+
 // Freeing the scans and verdicts of a long text (the window emptied) takes
 // longer than a window may stop answering: lines past this many go on a
 // worker thread to be freed.
@@ -106,6 +120,12 @@ std::vector<LiveScheme::Stanza>::iterator LiveScheme::stanzaAtOrAfter(int line)
     // The first stanza whose last line is at or after the given line.
     return std::lower_bound(m_stanzas.begin(), m_stanzas.end(), line,
                             [](const Stanza &s, int l) { return s.first + s.count - 1 < l; });
+}
+
+void LiveScheme::holdTo(Metre metre, int feet)
+{
+    m_heldMetre = metre;
+    m_heldFeet = metre == Metre::None ? 0 : feet;
 }
 
 void LiveScheme::clear(int textLines)
@@ -257,7 +277,7 @@ LiveScheme::Change LiveScheme::edit(int first, int removed, const QStringList &i
     }
     // Each stanza is judged against the metre of the one before it first.
     MetreHint before;
-    if (next != m_stanzas.begin()) {
+    if (next != m_stanzas.begin() && m_heldMetre == Metre::None) {
         const Stanza &previous = *(next - 1);
         if (previous.count < longStanza) {
             std::vector<const LineScan *> previousLines;
@@ -272,8 +292,11 @@ LiveScheme::Change LiveScheme::edit(int first, int removed, const QStringList &i
         if (stanza.count >= longStanza)
             return;
         const bool afterLong = s > 0 && decided[size_t(s - 1)].count >= longStanza;
-        const MetreHint hint = s == 0 ? before : afterLong ? MetreHint{} : metreHint(lines[size_t(s - 1)]);
-        stanza.scan = scanStanza(lines[size_t(s)], stanza.first, hint);
+        const MetreHint hint = m_heldMetre != Metre::None ? MetreHint{}
+            : s == 0                                   ? before
+            : afterLong                                ? MetreHint{}
+                                                       : metreHint(lines[size_t(s - 1)]);
+        stanza.scan = decideIn(lines[size_t(s)], stanza.first, false, m_heldMetre, m_heldFeet, hint);
     });
     // A decided stanza's lines are read again only when it is decided anew.
     for (const Stanza &stanza : decided)
@@ -398,6 +421,7 @@ LiveScheme::Change LiveScheme::readAround(Stanza &stanza, int from, int to)
     constexpr int severalThreadsFrom = 2048;
     StanzaScan read = scanStanzaIn(window, stanza.scan.firstLine + windowFrom, stanza.scan.metre,
                                    windowTo - windowFrom >= severalThreadsFrom);
+    holdToFeet(read, m_heldFeet);
 
     // The window's rhyme letters are its own: a group that reaches a line
     // outside the middle keeps that line's letter, others take a free one.
@@ -455,6 +479,8 @@ LiveScheme::Deferred LiveScheme::nextDeferred() const
     job.lines.reserve(size_t(found->count));
     for (int i = found->first; i < found->first + found->count; ++i)
         job.lines.push_back(m_lines[size_t(i)].scan);
+    job.metre = m_heldMetre;
+    job.feet = m_heldFeet;
     return job;
 }
 
@@ -464,7 +490,7 @@ StanzaScan LiveScheme::decide(const Deferred &job)
     lines.reserve(job.lines.size());
     for (const auto &line : job.lines)
         lines.push_back(line.get());
-    return scanStanza(lines, job.first, job.parallel);
+    return decideIn(lines, job.first, job.parallel, job.metre, job.feet);
 }
 
 bool LiveScheme::applyDeferred(quint64 stamp, StanzaScan scan)
@@ -528,6 +554,14 @@ const LineVerdict *LiveScheme::verdict(int line) const
         return nullptr;
     const size_t index = size_t(line - it->first);
     return index < it->scan.lines.size() ? &it->scan.lines[index] : nullptr;
+}
+
+LiveScheme::StanzaPlace LiveScheme::stanzaPlace(int line) const
+{
+    const auto it = stanzaAt(line);
+    if (it == m_stanzas.end())
+        return {};
+    return {int(it - m_stanzas.begin()), it->first, it->count, &it->scan};
 }
 
 TextScan LiveScheme::textScan() const

@@ -53,6 +53,12 @@ public:
     // Forgets every line; the text has textLines lines, none of them read.
     void clear(int textLines = 0);
 
+    // Holds every stanza decided from now on to a metre and, above 0, a number
+    // of feet, as the poet chose them; Metre::None gives each stanza its own.
+    void holdTo(Metre metre, int feet);
+    Metre heldMetre() const { return m_heldMetre; }
+    int heldFeet() const { return m_heldFeet; }
+
     // Lines read, from the text's first.
     int lineCount() const { return int(m_lines.size()); }
     // Lines of the text, read or not.
@@ -73,6 +79,17 @@ public:
     int firstCutLine() const;
     int stanzaCount() const { return int(m_stanzas.size()); }
 
+    // The stanza a line stands in: its index, its lines as they stand now and
+    // its verdict (whose own line numbers may lag behind); no scan beyond any stanza.
+    struct StanzaPlace
+    {
+        int index = -1;
+        int first = 0;
+        int count = 0;
+        const StanzaScan *scan = nullptr;
+    };
+    StanzaPlace stanzaPlace(int line) const;
+
     // A stanza of more lines than this is not decided anew on every edit: the
     // lines an edit touches are read in the stanza's metre as it stands, the
     // rhymes about them found again, and the stanza keeps that provisional
@@ -89,6 +106,8 @@ public:
         // On several threads: while nobody types, as in the first scan; else
         // on one, so that the keystrokes keep the other cores.
         bool parallel = false;
+        Metre metre = Metre::None; // the metre held to, as holdTo() gave it
+        int feet = 0;
     };
     // The first stanza whose verdict is provisional.
     Deferred nextDeferred() const;
@@ -154,6 +173,8 @@ private:
     int m_unread = 0; // lines of the text after the read ones
     int m_cutLines = 0;
     quint64 m_stamps = 0;
+    Metre m_heldMetre = Metre::None;
+    int m_heldFeet = 0;
 };
 
 } // namespace scansion

@@ -3,11 +3,16 @@
 #include "scheme/SchemeController.h"
 
 #include "pane/Pane.h"
+#include "pane/PaneAccessible.h"
+#include "pane/PaneFont.h"
 #include "scansion/ScanCache.h"
 #include "scheme/SchemePane.h"
+#include "scheme/SchemeReading.h"
 #include "scansion/Verdict.h"
 
 #include <QEvent>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QPromise>
 #include <QThreadPool>
 #include <QTextBlock>
@@ -58,7 +63,12 @@ SchemeController::SchemeController(Pane &text, std::shared_ptr<scansion::ScanCac
     m_guessed.setForeground(QColor(0x00, 0x50, 0xb0));
     m_guessed.setFontUnderline(true);
     m_guessed.setUnderlineStyle(QTextCharFormat::DotLine);
-    text.setDrawnOnlyFormats({m_certain, m_guessed});
+    m_off.setBackground(SchemePane::offBackground());
+    // A screen reader hears a stress by its weight and colour, a break as an
+    // error of the kind AT-SPI knows (names it does not know never reach it).
+    m_off.setProperty(PaneAccessible::attributesProperty, QStringLiteral("invalid:grammar;"));
+    m_drawn = {m_certain, m_guessed, m_off};
+    text.setDrawnOnlyFormats(m_drawn);
 
     connect(text.document(), &QTextDocument::contentsChange, this, &SchemeController::contentsChange);
     // Marks are laid on as lines come into view; the scheme pane follows every scroll.
@@ -69,15 +79,51 @@ SchemeController::SchemeController(Pane &text, std::shared_ptr<scansion::ScanCac
         m_pane->update();
     });
     text.installEventFilter(this);
+    text.viewport()->installEventFilter(this);
+    noteAccentFont();
+    // A word being typed is judged once the caret leaves its end.
+    connect(&text, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (m_held < 0)
+            return;
+        const QTextCursor caret = m_text.textCursor();
+        if (caret.blockNumber() != m_held || caret.hasSelection()
+            || !typingAWord(caret.block(), caret.position(), 0))
+            releaseHeld();
+    });
+    connect(this, &SchemeController::changed, m_pane, &SchemePane::schemeChanged);
+    connect(this, &SchemeController::decided, m_pane, &SchemePane::schemeChanged);
 }
+
 
 bool SchemeController::eventFilter(QObject *watched, QEvent *event)
 {
+    // Pointing at a line off the metre tells why.
+    if (watched == m_text.viewport() && event->type() == QEvent::ToolTip && m_active) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const int line = m_text.cursorForPosition(help->pos()).blockNumber();
+        const QString reason = SchemeReading::reasonAt(m_scheme, line);
+        if (reason.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), reason, m_text.viewport());
+        return true;
+    }
     // The scheme is written in the text pane's font, zoomed with it.
     if (watched == &m_text && event->type() == QEvent::FontChange) {
         m_pane->setFont(m_text.font());
-        if (m_active)
+        noteAccentFont();
+        if (m_active) {
+            // The accents' letters are drawn to the new size: the lines in view are marked anew.
+            const int bottom = m_text.viewport()->height();
+            for (QTextBlock block = m_text.cursorForPosition(QPoint(0, 0)).block(); block.isValid();
+                 block = block.next()) {
+                block.setUserState(-1);
+                if (m_text.cursorRect(QTextCursor(block)).top() >= bottom)
+                    break;
+            }
+            markVisible();
             noteWidth();
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -109,6 +155,7 @@ void SchemeController::start()
     if (m_active)
         return;
     m_active = true;
+    m_held = -1;
     m_scheme.clear(m_text.document()->blockCount());
     m_width = -1;
     m_scanTime.start();
@@ -127,6 +174,7 @@ void SchemeController::stop()
     if (!m_active)
         return;
     m_active = false;
+    m_held = -1;
     m_slices->stop();
     m_scanTime.invalidate();
     unmarkAll();
@@ -212,10 +260,34 @@ void SchemeController::contentsChange(int position, int removed, int added)
     const bool atEnd = first + before >= had;
     Q_EMIT linesReplaced(first, before, now, atEnd);
 
+    // A word being typed takes no stress: its line keeps its verdict until the word is done.
+    const int held = m_held;
+    m_held = -1;
+    // Only a line the scheme holds a verdict for: a blank line's first letter
+    // makes it a line of verse, which joins or starts a stanza at once.
+    // A line past what is read of it is no verse being written: it is read as before.
+    if (before == 1 && now == 1 && first < m_scheme.lineCount() && m_scheme.verdict(first) && !m_slices->isActive()
+        && firstBlock.length() <= scansion::ScanCache::longestLine && typingAWord(firstBlock, position, added)) {
+        m_held = first;
+        // Its marks are laid on the new text once the edit is laid out.
+        const_cast<QTextBlock &>(firstBlock).setUserState(-1);
+        markSoon();
+        m_pane->update();
+        if (held >= 0 && held != first) {
+            m_held = held;
+            releaseHeld();
+            m_held = first;
+        }
+        return;
+    }
+
     if (first + before > m_scheme.lineCount() || now > sliceLines) {
         // Past what the first scan has reached, or too long for one go: the
         // slices take it from the first line touched.
         m_scheme.deferLines(first, before, now);
+        // A word held above stays held; lines from first on are read anew anyway.
+        if (held >= 0 && held < first)
+            m_held = held;
         if (!m_slices->isActive())
             m_slices->start();
         if (!m_scanTime.isValid())
@@ -239,6 +311,57 @@ void SchemeController::contentsChange(int position, int removed, int added)
     m_pane->update();
     decideLater();
     Q_EMIT changed();
+    // A word held on another line is judged where that line stands now.
+    if (held >= first + before) {
+        m_held = held + now - before;
+        releaseHeld();
+    } else if (held >= 0 && held < first) {
+        m_held = held;
+        releaseHeld();
+    }
+}
+
+bool SchemeController::typingAWord(const QTextBlock &block, int position, int added) const
+{
+    const QTextCursor caret = m_text.textCursor();
+    const int at = caret.position() - block.position();
+    if (caret.position() != position + added || caret.hasSelection() || caret.block() != block || at <= 0)
+        return false;
+    const QString text = block.text();
+    const auto inWord = [&](int i) { return i >= 0 && i < text.size() && (text[i].isLetter() || text[i].isMark()); };
+    if (!inWord(at - 1) || inWord(at) || (at < text.size() && text[at] == QLatin1Char('-')))
+        return false;
+    // What went in is letters only: a space or a stop typed ends the word.
+    for (int i = position - block.position(); i < at; ++i)
+        if (!inWord(i))
+            return false;
+    return true;
+}
+
+void SchemeController::releaseHeld()
+{
+    const int line = m_held;
+    m_held = -1;
+    if (!m_active || line < 0 || line >= m_scheme.lineCount())
+        return;
+    const QTextBlock block = m_text.document()->findBlockByNumber(line);
+    if (!block.isValid())
+        return;
+    m_scheme.replaceLines(line, 1, {block.text()});
+    markSoon();
+    noteWidth();
+    m_pane->update();
+    decideLater();
+    Q_EMIT changed();
+}
+
+void SchemeController::holdTo(scansion::Metre metre, int feet)
+{
+    m_scheme.holdTo(metre, feet);
+    if (!m_active)
+        return;
+    stop();
+    start();
 }
 
 void SchemeController::decideLater()
@@ -286,33 +409,90 @@ void SchemeController::endScan()
 void SchemeController::markBlock(const QTextBlock &block)
 {
     const int line = block.blockNumber();
-    QList<QTextLayout::FormatRange> ranges;
     const scansion::LineScan *scan = m_scheme.lineScan(line);
     const scansion::LineVerdict *verdict = m_scheme.verdict(line);
     const QString text = block.text();
-    const auto mark = [&](const scansion::Word &word, int vowel, bool sure) {
+    // A line whose word is being typed keeps the verdict it had before the
+    // word: only the words before that one are marked, which are as they were.
+    int heldFrom = int(text.size());
+    if (line == m_held && m_text.textCursor().block() == block) {
+        heldFrom = m_text.textCursor().positionInBlock();
+        while (heldFrom > 0 && (text[heldFrom - 1].isLetter() || text[heldFrom - 1].isMark()))
+            --heldFrom;
+    }
+    const auto shown = [&](int at) { return at < heldFrom ? at : -1; };
+
+    enum Mark { Certain = 1, Guessed = 2, Off = 4 };
+    std::vector<std::pair<int, int>> marks; // a vowel's place in the line's text, its marks
+    const auto mark = [&](const scansion::Word &word, int vowel, int kind) {
         if (vowel < 0 || vowel >= word.syllables())
             return;
-        const int at = word.vowelPositions[size_t(vowel)];
+        const int at = shown(word.vowelPositions[size_t(vowel)]);
         if (at < 0 || at >= text.size())
             return;
-        int length = 1;
-        while (at + length < text.size() && text[at + length].isMark())
-            ++length;
-        ranges.append({at, length, sure ? m_certain : m_guessed});
+        for (auto &[place, kinds] : marks) {
+            if (place == at) {
+                kinds |= kind;
+                return;
+            }
+        }
+        marks.emplace_back(at, kind);
     };
     if (scan && verdict && !verdict->words.empty()) {
         for (const scansion::ResolvedWord &resolved : verdict->words)
             if (resolved.word >= 0 && resolved.word < int(scan->words.words.size()))
-                mark(scan->words.words[size_t(resolved.word)], resolved.stress, certain(resolved.source));
+                mark(scan->words.words[size_t(resolved.word)], resolved.stress,
+                     certain(resolved.source) ? Certain : Guessed);
     } else if (scan && verdict) {
         // Without a decision in context, each word's most trusted candidate.
         for (const scansion::Word &word : scan->words.words) {
             if (word.candidates.empty() || word.functionWord)
                 continue;
             const scansion::StressCandidate &best = word.candidates.front();
-            mark(word, best.vowel, word.candidates.size() == 1 && certain(best.source));
+            mark(word, best.vowel, word.candidates.size() == 1 && certain(best.source) ? Certain : Guessed);
         }
+    }
+    if (scan && verdict && !verdict->off.empty()) {
+        // The syllables that break the metre, counted over the line's words.
+        int syllable = 0;
+        size_t next = 0;
+        for (const scansion::Word &word : scan->words.words) {
+            for (int v = 0; v < word.syllables() && next < verdict->off.size(); ++v, ++syllable) {
+                if (syllable == verdict->off[next]) {
+                    mark(word, v, Off);
+                    ++next;
+                }
+            }
+        }
+    }
+    std::sort(marks.begin(), marks.end());
+    QList<QTextLayout::FormatRange> ranges;
+    for (const auto &[at, kinds] : marks) {
+        int length = 1;
+        while (at + length < text.size() && text[at + length].isMark())
+            ++length;
+        QTextCharFormat format;
+        if (kinds & Certain)
+            format = m_certain;
+        else if (kinds & Guessed)
+            format = m_guessed;
+        // The pane's font may leave the accent to a font that cannot place it
+        // over its vowel: the vowel and its marks are drawn in one that can.
+        if (length > 1 && !m_accentFamilies.isEmpty()) {
+            format.setFontFamilies(m_accentFamilies);
+            // Its letters as wide as the pane's, so the words after it stay in their cells.
+            format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            format.setFontLetterSpacing(m_accentSpacing);
+        }
+        if (kinds & Off)
+            format.merge(m_off);
+        // The pane knows every format that is only drawn, so that emptying it
+        // never looks for them among the text's own.
+        if (!m_drawn.contains(format)) {
+            m_drawn.append(format);
+            m_text.setDrawnOnlyFormats(m_drawn);
+        }
+        ranges.append({at, length, format});
     }
     QTextLayout *layout = block.layout();
     if (layout->formats() != ranges) {
@@ -372,6 +552,16 @@ void SchemeController::unmarkAll()
         layout->clearFormats();
         document.markContentsDirty(block.position(), block.length());
     }
+}
+
+void SchemeController::noteAccentFont()
+{
+    QFont pane = m_text.font();
+    pane.setBold(true);
+    const QFont composing = withAccents(pane);
+    m_accentFamilies = composing == pane ? QStringList() : composing.families();
+    const QChar letter(0x044f);
+    m_accentSpacing = QFontMetricsF(pane).horizontalAdvance(letter) - QFontMetricsF(composing).horizontalAdvance(letter);
 }
 
 void SchemeController::noteWidth()

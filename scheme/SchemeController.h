@@ -59,6 +59,13 @@ public:
     // Lines stressed in view: the formats of a block, for tests and benches.
     bool marksFresh(const QTextBlock &block) const;
 
+    // Holds the verse to a metre and, above 0, a number of feet (Metre::None:
+    // each stanza its own), reading it again if the scheme is on.
+    void holdTo(scansion::Metre metre, int feet);
+
+    // The line whose word is being typed: judged once the word is done, -1 for none.
+    int heldLine() const { return m_held; }
+
 Q_SIGNALS:
     // Text lines [first, first + added) took the place of removed lines.
     void linesReplaced(int first, int removed, int added, bool atEnd);
@@ -81,6 +88,11 @@ private:
     void markSoon();
     void unmarkAll();
     void noteWidth();
+    void noteAccentFont();
+    // Whether an edit leaves the caret at the end of a word still being typed.
+    bool typingAWord(const QTextBlock &block, int position, int added) const;
+    // The held line is judged now (the word is done, the caret left it).
+    void releaseHeld();
     // Long stanzas are decided on a worker thread, one at a time, once every
     // line is in; a decision that comes back stale is dropped and asked again.
     void decideLater();
@@ -97,6 +109,11 @@ private:
     bool m_decidingBusy = false;
     QTextCharFormat m_certain;
     QTextCharFormat m_guessed;
+    QTextCharFormat m_off; // a syllable that breaks the metre
+    QList<QTextCharFormat> m_drawn; // every mark's format, as the pane is told of them
+    int m_held = -1;
+    QStringList m_accentFamilies; // where the pane's font cannot draw an accent over its vowel
+    qreal m_accentSpacing = 0;    // what makes their letters as wide as the pane's
     bool m_active = false;
     bool m_markPending = false;
     int m_width = 0;

@@ -11,7 +11,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev libx11-dev libxdamage-dev
   libspeechd-dev libspeechd2 speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
-  fonts-liberation
+  fonts-liberation fonts-dejavu-core
   librsvg2-bin
   qt6-translations-l10n
   festvox-ru mueller7accent-dict zlib1g-dev libespeak-ng-dev libfontconfig-dev

@@ -163,9 +163,13 @@ void TestMainWindow::menuItems_data()
     QTest::newRow("Два окна") << "N11" << QStringList{"Вкл", "Откл"}
                               << QList<bool>{true, true} << QList<bool>{true, true}
                               << QStringList{"", ""};
-    QTest::newRow("Размер") << "N30" << QStringList{"Вкл", "Откл"}
-                            << QList<bool>{true, true} << QList<bool>{true, true}
-                            << QStringList{"", ""};
+    // Separators have no caption; the metres are submenus of their feet.
+    QTest::newRow("Размер") << "N30"
+                            << QStringList{"Вкл", "Откл", "", "Следующая строка вне размера",
+                                           "Предыдущая строка вне размера", "", "Определять сам", "Ямб", "Хорей",
+                                           "Дактиль", "Амфибрахий", "Анапест", "Дольник"}
+                            << QList<bool>(13, true) << QList<bool>(13, true)
+                            << QStringList{"", "", "", "F8", "Shift+F8", "", "", "", "", "", "", "", ""};
     QTest::newRow("Прочитать")
         << "N8"
         << QStringList{"Прочитать [жен]", "Прочитать [муж]", "Остановить чтение", "---------------------",
@@ -204,7 +208,8 @@ void TestMainWindow::menuItems()
         QCOMPARE(actions[i]->text(), captions[i]);
         QCOMPARE(actions[i]->isEnabled(), enabled[i]);
         QCOMPARE(actions[i]->isVisible(), visible[i]);
-        QVERIFY(!actions[i]->isSeparator()); // the row of hyphens is an item, not a line
+        // The row of hyphens is an item, not a line.
+        QCOMPARE(actions[i]->isSeparator(), captions[i].isEmpty());
         QCOMPARE(actions[i]->shortcut().toString(QKeySequence::PortableText), shortcuts[i]);
     }
 }

@@ -7,11 +7,13 @@ the accessibility bus as a screen reader would, with real mouse clicks and keys,
 the real X11 clipboard and the sound that reaches the speakers.
 
     e2e_ladomer.py --program build/ladomer [--screenshot docs/screenshot.png]
+                   [--scheme-screenshot docs/scheme.png]
                    [--verse tests/data/onegin.txt] [--failure-shot DIR]
 """
 
 import argparse
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -20,7 +22,7 @@ import traceback
 
 import desktop
 from desktop import StepFailed
-from gi.repository import Atspi
+from gi.repository import Atspi, GLib
 
 TITLE = "ЛадомеР"
 APP_NAME = "Ладомер"
@@ -37,6 +39,8 @@ MENU_CAPTIONS = [
     "Прочитать [муж]", "Остановить чтение", "-" * 21, "Прочитать и похвалить 8-)", "Похвалить  8-)",
     "Очистить окно", "Очистить", "Масштаб", "Крупнее", "Мельче", "Обычный масштаб",
     "Помошь", "Помощь", "О программе", "Выход",
+    "Следующая строка вне размера", "Предыдущая строка вне размера", "Определять сам",
+    "Ямб", "Хорей", "Дактиль", "Амфибрахий", "Анапест", "Дольник", "4-стопный",
 ]
 PANES = ["Текст", "Слоги", "Текст 2", "Слоги 2", "Справка"]
 
@@ -320,11 +324,12 @@ class Session:
         """The scheme beside the couplet, following a line typed below it, and
         a stress put by hand through the context menu; then off again."""
         def verdict():
-            return self.text("Справка").removesuffix("\n")
+            # The verdict's line; the caret's line and the legend follow it.
+            return self.text("Справка").split("\n")[0]
 
         def shown():
-            node = desktop.find(self.window, "Схема")
-            return (node.get_description() or "").split("\n")
+            # The scheme pane's own text, one row per line of the verse.
+            return desktop.text_of(desktop.find(self.window, "Схема", Atspi.Role.TEXT)).split("\n")
         self.menu("Размер", "Вкл")
         desktop.wait_until("the verdict on the couplet",
                            lambda: verdict() == "Ямб, 4-стопный; рифм нет; вне размера строк нет.", 10.0)
@@ -332,6 +337,12 @@ class Session:
             desktop.wait_until("the couplet's scheme", lambda: shown() == COUPLET_SCHEME, 5.0)
         except StepFailed:
             raise StepFailed(f"the scheme shows {shown()!r}, expected {COUPLET_SCHEME!r}") from None
+        # The legend where the poet meets the scheme: its tooltip, and the information pane once.
+        scheme = desktop.find(self.window, "Схема", Atspi.Role.TEXT)
+        if not (scheme.get_description() or "").startswith("Схема: ∪ — безударный слог"):
+            raise StepFailed(f"the scheme pane's tooltip is {scheme.get_description()!r}")
+        if "Схема: ∪ — безударный слог" not in self.text("Справка"):
+            raise StepFailed(f"no legend in the information pane: {self.text('Справка')!r}")
 
         # A third line begun with a key and pasted (xdotool loses Cyrillic
         # letters on a busy machine): it rhymes with the first, and the scheme shows it.
@@ -342,13 +353,15 @@ class Session:
         desktop.keys("ctrl+v")
         self.wait_text("Текст", COUPLET + "\n" + THIRD_LINE)
         desktop.wait_until("the rhyme of the typed line",
-                           lambda: verdict().startswith("Ямб, 4-стопный; рифмовка: A-A;"), 10.0)
+                           lambda: verdict().startswith("Ямб, 4-стопный; рифмовка A-A;"), 10.0)
         desktop.wait_until("the typed line's scheme", lambda: len(shown()) == 3 and shown()[2].endswith(" A"), 5.0)
 
         # «Ударение» on the last и of «правил»: the line breaks the iamb.
         pane = self.pane("Текст")
         offset = COUPLET.index("правил") + 4
         box = pane.get_text_iface().get_character_extents(offset, Atspi.CoordType.SCREEN)
+        comma = COUPLET.index(",")
+        comma_x = pane.get_text_iface().get_character_extents(comma, Atspi.CoordType.SCREEN).x
         with desktop.PopupWatch() as popups:
             desktop.click(box.x + max(1, box.width // 2), box.y + box.height // 2, button=3)
             desktop.click_on(popups.item("Ударение"))
@@ -357,6 +370,47 @@ class Session:
         desktop.wait_until("the verdict on the marked line",
                            lambda: "вне размера 1 строка: 1." in verdict(), 10.0)
         desktop.wait_until("the mark on the scheme", lambda: shown()[0].endswith("!"), 5.0)
+        # The accent stands over its vowel: what follows it stays where it was.
+        moved = pane.get_text_iface().get_character_extents(comma + 1, Atspi.CoordType.SCREEN).x
+        if moved != comma_x:
+            raise StepFailed(f"the comma after the accent moved from x {comma_x} to {moved}")
+
+        # Pointing at the marked line tells why it breaks the metre.
+        desktop.run("xdotool", "mousemove", str(box.x + 3 * box.width), str(box.y + box.height // 2))
+        def tip():
+            for node in desktop.walk(self.app):
+                if node.get_role() == Atspi.Role.TOOL_TIP and desktop.is_showing(node):
+                    return node.get_name() or desktop.text_of(node) or None
+            return None
+        reason = desktop.wait_until("the tooltip on the marked line", tip, 8.0)
+        if not reason.startswith("ударение на 9-м слоге"):
+            raise StepFailed(f"the tooltip on the marked line reads {reason!r}")
+        desktop.run("xdotool", "mousemove", "0", "0")
+        print(f"     pointed at: {reason}")
+
+        # A screen reader reads each vowel's stress and the break as text attributes.
+        def attributes(at):
+            found, start, end = pane.get_text_iface().get_text_attributes(at)
+            if not start <= at < end:
+                raise StepFailed(f"attributes at {at} given for {start}..{end}")
+            return dict(found)
+        stressed = attributes(COUPLET.index("ядя"))
+        if stressed.get("weight") not in ("bold", "700") or stressed.get("fg-color") != "176,0,0":
+            raise StepFailed(f"the stressed я of «дядя» reads {stressed}")
+        unstressed = attributes(COUPLET.index("ядя") + 2)
+        if unstressed.get("weight") in ("bold", "700") or unstressed.get("fg-color") == "176,0,0":
+            raise StepFailed(f"the unstressed я of «дядя» reads {unstressed}")
+        broken = attributes(offset)
+        if broken.get("invalid") != "grammar" or "bg-color" not in broken:
+            raise StepFailed(f"the и that breaks the iamb reads {broken}")
+        if "invalid" in stressed:
+            raise StepFailed(f"the я of «дядя» keeps the metre, yet reads {stressed}")
+        # And so does the scheme row, at the same syllable (the ninth).
+        scheme_text = desktop.find(self.window, "Схема", Atspi.Role.TEXT).get_text_iface()
+        in_row, _, _ = scheme_text.get_text_attributes(8)
+        if dict(in_row).get("invalid") != "grammar" or "invalid" in dict(scheme_text.get_text_attributes(7)[0]):
+            raise StepFailed(f"the scheme row's syllables read {dict(in_row)}")
+        print(f"     stressed: {stressed.get('fg-color')} {stressed.get('weight')}, break: {broken.get('bg-color')}")
 
         # Off: the window as it was, the poet's mark kept in the verse.
         self.menu("Размер", "Откл")
@@ -364,6 +418,121 @@ class Session:
         desktop.wait_until("the scheme hidden", lambda: not desktop.find_all(self.window, "Схема")
                            or not any(desktop.is_showing(n) for n in desktop.find_all(self.window, "Схема")), 5.0)
         self.wait_text("Текст", marked)
+
+    def scheme_of_the_verse(self):
+        """The scheme of the long verse: held to a metre by the menu, its lines
+        off the metre reached by F8 with every pane following, the scheme pane
+        reached by Tab and read row by row, and a new verdict told once."""
+        def verdict():
+            return self.text("Справка").split("\n")[0]
+        text, count = self.pane("Текст"), self.pane("Слоги")
+        self.menu("Размер", "Вкл")
+        desktop.wait_until("the verdict on the verse", lambda: verdict().startswith("Ямб"), 15.0)
+        own = verdict()
+
+        # Held to the trochee: the iambs break it, and the verdict says where.
+        self.menu("Размер", "Хорей", "4-стопный")
+        desktop.wait_until("the verdict in the chosen metre",
+                           lambda: verdict().startswith("Хорей") and "вне размера строк нет" not in verdict(), 15.0)
+        found = re.search(r"вне размера \d+ строк\w*: ([\d, ]+)", verdict())
+        if not found:
+            raise StepFailed(f"no lines off the metre in {verdict()!r}")
+        numbers = [int(n) for n in found.group(1).split(", ") if n]
+        desktop.click_on(text)
+        desktop.keys("ctrl+Home")
+        for n in numbers:
+            desktop.keys("F8")
+            desktop.wait_until(f"F8 to line {n}", lambda: desktop.caret_line(text) == n - 1, 5.0)
+            desktop.wait_until(f"line {n} described",
+                               lambda: f"строка {n}: " in self.text("Справка"), 5.0)
+        # Back from the top goes round to the last one, far below: every pane follows.
+        desktop.keys("ctrl+Home")
+        desktop.wait_until("the verse at its top", lambda: desktop.top_line(text) == 0, 5.0)
+        desktop.keys("shift+F8")
+        desktop.wait_until("Shift+F8 to the last line off the metre",
+                           lambda: desktop.caret_line(text) > numbers[-1] and desktop.top_line(text) > 0, 5.0)
+        desktop.wait_until("the counts beside their lines",
+                           lambda: desktop.top_line(count) == desktop.top_line(text), 5.0)
+        print(f"     F8 through lines {numbers}, Shift+F8 to line {desktop.caret_line(text) + 1}")
+
+        # «Определять сам»: the verse's own metre again.
+        self.menu("Размер", "Определять сам")
+        # Its metre and its lines off it; the stanza it names is the caret's.
+        def parts(line):
+            sentences = line.split("; ")
+            return sentences[0], sentences[-1]
+        desktop.wait_until("the verse's own verdict", lambda: parts(verdict()) == parts(own), 15.0)
+
+        # Tab from the counts reaches the scheme, whose rows a screen reader reads one by one.
+        scheme = desktop.find(self.window, "Схема", Atspi.Role.TEXT)
+        desktop.click_on(count)
+        desktop.keys("Tab")
+        desktop.wait_until("Tab from the counts to the scheme",
+                           lambda: desktop.states(scheme).contains(Atspi.StateType.FOCUSED), 5.0)
+        rows = desktop.text_of(scheme).split("\n")
+        lines = self.text("Текст").split("\n")
+        if len(rows) < len(self.verse.split("\n")):
+            raise StepFailed(f"the scheme has {len(rows)} rows for {len(lines)} lines")
+        for i, line in enumerate(self.verse.split("\n")):
+            if bool(rows[i]) != bool(line.strip()):
+                raise StepFailed(f"scheme row {i} is {rows[i]!r} beside {line!r}")
+        desktop.keys("ctrl+Home", "Down", "Down", "Down")
+        desktop.wait_until("the scheme's caret on row 3",
+                           lambda: scheme.get_text_iface().get_caret_offset() == len("\n".join(rows[:3])) + 1, 5.0)
+        # Qt's bridge answers the older call for a line, not GetStringAtOffset.
+        row = scheme.get_text_iface().get_text_at_offset(scheme.get_text_iface().get_caret_offset(),
+                                                         Atspi.TextBoundaryType.LINE_START)
+        if row.content.rstrip("\n") != rows[3]:
+            raise StepFailed(f"the caret's row reads {row.content!r}, the scheme has {rows[3]!r}")
+        desktop.wait_until("the verse's caret follows", lambda: desktop.caret_line(text) == 3, 5.0)
+
+        if self.args.scheme_screenshot:
+            desktop.click_on(text)
+            desktop.keys("ctrl+Home", "F8")
+            desktop.wait_until("the caret on a line off the metre",
+                               lambda: "вне размера: " in self.text("Справка"), 5.0)
+            desktop.screenshot(TITLE, self.program.pid, self.args.scheme_screenshot)
+
+        # A line typed at the end: a screen reader is told the verdict once typing pauses.
+        time.sleep(1.5)  # what the moves above had to tell is told by now
+        told = []
+        listener = Atspi.EventListener.new(
+            lambda event: told.append(time.monotonic())
+            if event.source.get_name() == "Текст" else None)
+        listener.register("object:property-change:accessible-description")
+        try:
+            # On the blank line between two stanzas: the word joins them, and the verdict changes.
+            verse = self.verse.split("\n")
+            gap = next(i for i in range(1, len(verse) - 1) if not verse[i].strip() and verse[i - 1].strip()
+                       and verse[i + 1].strip())
+            desktop.click_on(text)
+            desktop.keys("ctrl+Home", *["Down"] * gap)
+            desktop.wait_until("the caret between two stanzas", lambda: desktop.caret_line(text) == gap, 5.0)
+            time.sleep(1.5)  # the caret's line, if it moved the description, is told by now
+            told.clear()
+            before = verdict()
+            typing = time.monotonic()
+            desktop.run("xdotool", "type", "--delay", "150", "Ура")
+            pump = GLib.MainContext.default()
+            while pump.pending():
+                pump.iteration(False)
+            while_typing = len(told)
+            def heard():
+                while pump.pending():
+                    pump.iteration(False)
+                return len(told) > 0
+            desktop.wait_until("the new verdict told", heard, 5.0)
+            time.sleep(2.0)
+            heard()
+            if while_typing or len(told) != 1 or verdict() == before or text.get_description() != verdict():
+                when = [round(t - typing, 2) for t in told]
+                raise StepFailed(f"told {while_typing} times while typing, {len(told)} in all, at {when} s; "
+                                 f"verdict {before!r} → {verdict()!r}")
+            print(f"     told once: {text.get_description()!r}")
+        finally:
+            listener.deregister("object:property-change:accessible-description")
+        self.menu("Размер", "Откл")
+        desktop.wait_until("the scheme off", lambda: verdict() == "", 5.0)
 
     def praise(self):
         onset, end = self.hear("Похвалить", lambda: self.menu("Прочитать", "Похвалить  8-)"))
@@ -401,6 +570,7 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--verse", default=os.path.join(os.path.dirname(__file__), "..", "data", "onegin.txt"))
     parser.add_argument("--screenshot")
+    parser.add_argument("--scheme-screenshot")
     parser.add_argument("--failure-shot", default=tempfile.gettempdir())
     args = parser.parse_args()
     args.program = os.path.abspath(args.program)
@@ -421,6 +591,8 @@ def main():
         ("read aloud in a female and a male voice", session.read_aloud),
         ("scheme shown live and a stress set by hand", session.scheme),
         ("a long reading stopped by Escape", session.stop_reading),
+        ("the verse held to a metre, F8 to its breaks, the scheme read and a verdict told",
+         session.scheme_of_the_verse),
         ("praise from pohvala.txt spoken", session.praise),
         ("all panes cleared, brought back by Ctrl+Z, cleared again", session.clear),
         ("\"Выход\" ends the program with status 0", session.exit),
