@@ -102,13 +102,19 @@ void TForm1::placeWordList()
     WordList1->setGeometry(verse.right() + 1 - width, verse.top(), width, verse.height());
 }
 
+Pane *TForm1::wordListPane(bool &atPointer)
+{
+    atPointer = m_stressAtPointer;
+    m_stressAtPointer = false;
+    if (!atPointer && TwoWindows && RichEdit3->hasFocus())
+        return RichEdit3;
+    return RichEdit1;
+}
+
 void TForm1::N34Click()
 {
-    Pane *pane = RichEdit1;
-    if (!m_stressAtPointer && TwoWindows && RichEdit3->hasFocus())
-        pane = RichEdit3;
-    const bool atPointer = m_stressAtPointer;
-    m_stressAtPointer = false;
+    bool atPointer = false;
+    Pane *pane = wordListPane(atPointer);
     Picked picked;
     if (!pickWord(pane, atPointer, m_stressPoint, picked))
         return;
@@ -144,11 +150,8 @@ void TForm1::N34Click()
 
 void TForm1::N35Click()
 {
-    Pane *pane = RichEdit1;
-    if (!m_stressAtPointer && TwoWindows && RichEdit3->hasFocus())
-        pane = RichEdit3;
-    const bool atPointer = m_stressAtPointer;
-    m_stressAtPointer = false;
+    bool atPointer = false;
+    Pane *pane = wordListPane(atPointer);
     Picked picked;
     if (!pickWord(pane, atPointer, m_stressPoint, picked))
         return;
