@@ -97,8 +97,10 @@ SchemeController::SchemeController(Pane &text, std::shared_ptr<scansion::ScanCac
 
 bool SchemeController::eventFilter(QObject *watched, QEvent *event)
 {
-    // Pointing at a line off the metre tells why.
-    if (watched == m_text.viewport() && event->type() == QEvent::ToolTip && m_active) {
+    // Pointing at a line off the metre tells why. The type is asked first:
+    // while the pane is being destroyed its viewport still sends events, and
+    // the pane is no scroll area any more to ask for it.
+    if (event->type() == QEvent::ToolTip && m_active && watched == m_text.viewport()) {
         const auto *help = static_cast<QHelpEvent *>(event);
         const int line = m_text.cursorForPosition(help->pos()).blockNumber();
         const QString reason = SchemeReading::reasonAt(m_scheme, line);

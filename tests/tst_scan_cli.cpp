@@ -550,13 +550,16 @@ void TestScanCli::boundedMemory()
     oneStanza.close();
     QVERIFY(text.size() > 20'000'000);
 
-    // Generous bounds: the bench gives the figures.
+    // Generous bounds: the bench gives the figures. AddressSanitizer holds
+    // freed memory back in its quarantine, so the bound is the normal build's.
+#ifndef __SANITIZE_ADDRESS__
     const double small = peakMiB({u"--json"_s, QStringLiteral(LADOMER_TEST_DATA "/onegin.txt")});
     QVERIFY(small > 0);
     for (const QStringList &arguments : {QStringList{text.fileName()}, QStringList{u"--json-lines"_s, oneStanza.fileName()}}) {
         const double peak = peakMiB(arguments);
         QVERIFY2(peak > 0 && peak < small + 40, qPrintable(u"%1 MiB against %2 MiB"_s.arg(peak).arg(small)));
     }
+#endif
     // The long stanza went out in parts, read in one metre.
     const Run parts = scan({u"--json-lines"_s, oneStanza.fileName()});
     const QList<QByteArray> objects = parts.out.trimmed().split('\n');
