@@ -29,15 +29,17 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("ladomer"));
     loadQtTranslations(application);
 
-    fontSetup.join();
-    // The window first: on the screen before its controls are made.
-    TForm1 Form1(nullptr, true);
-    // The picture the theme installs, built into the program; reading it loads
-    // Qt's image plugins, which the first paint does not need.
+    // The picture the theme installs, built into the program. It is set before
+    // the window is mapped, so that the window manager is given every size at
+    // once, never a window without its icon.
     QIcon icon;
     for (const char *size : {"16x16", "32x32", "48x48", "64x64"})
         icon.addFile(QStringLiteral(":/icons/%1/apps/ladomer.png").arg(QLatin1String(size)));
     QApplication::setWindowIcon(icon);
+
+    fontSetup.join();
+    // The window first: on the screen before its controls are made.
+    TForm1 Form1(nullptr, true);
     const int status = QApplication::exec();
     // Work nobody waits for any more holds nothing of the user's; the program
     // ends without waiting for it.
