@@ -285,6 +285,114 @@ std::size_t addCaseHomographs(std::map<Key, std::vector<std::uint8_t>> &table)
     return added.size();
 }
 
+// Verb forms whose stress the dictionary gives one way where verse reads
+// them another that the forms beside them prove: an imperative plural keeps
+// its singular's stress (осуди́ → осуди́те, not only the present's осу́дите),
+// and a reflexive past whose masculine stresses the stem (ли́лся) may stress it
+// in the neuter and plural too (ли́лось, ли́лись beside лило́сь, лили́сь).
+// Added as rule variants. Returns how many were added.
+std::size_t addVerbVariants(std::map<Key, std::vector<std::uint8_t>> &table)
+{
+    const auto code = [](char32_t c) { return scansion::table::letterCode(c); };
+    const auto endsWith = [](const Key &key, const Key &ending) {
+        return key.size() > ending.size() && key.compare(key.size() - ending.size(), ending.size(), ending) == 0;
+    };
+    const auto stressesOf = [&table](const Key &key) {
+        std::vector<int> all;
+        const auto found = table.find(key);
+        if (found != table.end())
+            for (const std::uint8_t s : found->second)
+                if (s != scansion::table::noStress && (s & scansion::table::ruleFlag) == 0)
+                    all.push_back(s & scansion::table::stressMask);
+        return all;
+    };
+    const Key plural = {code(U'т'), code(U'е')};
+    const Key pluralReflexive = {code(U'т'), code(U'е'), code(U'с'), code(U'ь')};
+    const Key reflexive = {code(U'с'), code(U'ь')};
+    const Key pastNeuter = {code(U'л'), code(U'о'), code(U'с'), code(U'ь')};
+    const Key pastPlural = {code(U'л'), code(U'и'), code(U'с'), code(U'ь')};
+    std::vector<std::pair<Key, std::uint8_t>> added;
+    for (const auto &[key, stresses] : table) {
+        if (stresses.empty() || stresses.front() == scansion::table::noStress
+            || int(stresses.size()) >= scansion::table::maxVariants)
+            continue;
+        const int vowels = vowelCount(key);
+        std::vector<int> wanted;
+        if (endsWith(key, plural) || endsWith(key, pluralReflexive)) {
+            // The singular: осуди for осудите, осудись for осудитесь.
+            Key singular = key.substr(0, key.size() - (endsWith(key, plural) ? plural.size() : pluralReflexive.size()));
+            if (!endsWith(key, plural))
+                singular += reflexive;
+            if (singular.size() >= 2 && singular[singular.size() - (endsWith(key, plural) ? 1 : 3)] == code(U'и')) {
+                const int last = vowelCount(singular) - 1;
+                for (const int s : stressesOf(singular))
+                    if (s == last)
+                        wanted.push_back(s);
+            }
+        } else if (endsWith(key, pastNeuter) || endsWith(key, pastPlural)) {
+            // The masculine: лился for лилось and лились.
+            Key masculine = key.substr(0, key.size() - pastNeuter.size());
+            masculine += {code(U'л'), code(U'с'), code(U'я')};
+            for (const int s : stressesOf(masculine))
+                if (s < vowelCount(masculine) - 1)
+                    wanted.push_back(s);
+        }
+        for (const int s : wanted) {
+            if (s >= vowels)
+                continue;
+            const bool known = std::any_of(stresses.begin(), stresses.end(), [s](std::uint8_t v) {
+                return v != scansion::table::noStress && (v & scansion::table::stressMask) == s;
+            });
+            if (!known)
+                added.emplace_back(key, std::uint8_t(s) | scansion::table::ruleFlag);
+        }
+    }
+    for (const auto &[key, stress] : added)
+        table[key].push_back(stress);
+    return added.size();
+}
+
+// A reading verse gives a form against the dictionary (rifma-dev's тще́ту for
+// тщету́) holds for the forms of its stem that the dictionary stresses as it
+// stresses that form (тщеты́ → тще́ты too): a stem of four letters or more,
+// the form and its kin ending in one or two letters after it, the stress
+// within the stem. Added as rule variants, after the forms' own readings.
+// Returns how many were added.
+std::size_t addStemVariants(std::map<Key, std::vector<std::uint8_t>> &table,
+                            const std::vector<std::pair<Key, std::uint8_t>> &learned)
+{
+    std::vector<std::pair<Key, std::uint8_t>> added;
+    for (const auto &[form, stress] : learned) {
+        const int own = dictionaryStress(table, form);
+        if (own < 0 || own == stress)
+            continue;
+        for (std::size_t cut = 1; cut <= 2 && form.size() >= cut + 4; ++cut) {
+            const Key stem = form.substr(0, form.size() - cut);
+            if (stress >= vowelCount(stem))
+                continue;
+            for (auto it = table.lower_bound(stem); it != table.end() && it->first.compare(0, stem.size(), stem) == 0;
+                 ++it) {
+                const Key &kin = it->first;
+                if (kin == form || kin.size() > stem.size() + 2 || kin.size() == stem.size()
+                    || vowelCount(kin) != vowelCount(form) || dictionaryStress(table, kin) != own
+                    || int(it->second.size()) >= scansion::table::maxVariants)
+                    continue;
+                const bool known = std::any_of(it->second.begin(), it->second.end(), [s = stress](std::uint8_t v) {
+                    return v != scansion::table::noStress && (v & scansion::table::stressMask) == s;
+                });
+                if (!known)
+                    added.emplace_back(kin, stress | scansion::table::ruleFlag);
+            }
+        }
+    }
+    std::sort(added.begin(), added.end());
+    added.erase(std::unique(added.begin(), added.end()), added.end());
+    for (const auto &[key, stress] : added)
+        if (int(table[key].size()) < scansion::table::maxVariants)
+            table[key].push_back(stress);
+    return added.size();
+}
+
 bool isName(const std::string &tag)
 {
     return tag == "name" || tag == "surname" || tag == "sname";
@@ -486,6 +594,7 @@ int main(int argc, char **argv)
     bool withEspeak = false;
     const char *muellerPath = nullptr;
     std::vector<const char *> olderPaths;
+    std::vector<const char *> learnedPaths;
     bool usage = argc < 3;
     for (int a = 3; a < argc && !usage; ++a) {
         if (std::strcmp(argv[a], "--espeak") == 0)
@@ -494,11 +603,13 @@ int main(int argc, char **argv)
             muellerPath = argv[++a];
         else if (std::strcmp(argv[a], "--older") == 0 && a + 1 < argc)
             olderPaths.push_back(argv[++a]);
+        else if (std::strcmp(argv[a], "--learned") == 0 && a + 1 < argc)
+            learnedPaths.push_back(argv[++a]);
         else
             usage = true;
     }
     if (usage) {
-        std::cerr << "usage: make_stress_table DICTIONARY.scm OUTPUT [--espeak] [--mueller DICT.dz] [--older LIST]\n";
+        std::cerr << "usage: make_stress_table DICTIONARY.scm OUTPUT [--espeak] [--mueller DICT.dz] [--older LIST] [--learned LIST]\n";
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -617,13 +728,21 @@ int main(int argc, char **argv)
     }
     const std::map<Key, std::vector<std::uint8_t>> endingTable = endings(table, rules);
     const std::size_t homographs = addCaseHomographs(table);
+    const std::size_t verbVariants = addVerbVariants(table);
     std::size_t olderVariants = 0;
-    for (const char *olderPath : olderPaths) {
+    std::size_t stemVariants = 0;
+    std::vector<const char *> lists = olderPaths;
+    lists.insert(lists.end(), learnedPaths.begin(), learnedPaths.end());
+    for (const char *olderPath : lists) {
         std::vector<std::pair<Key, std::uint8_t>> forms;
         if (!readOlder(olderPath, forms)) {
             std::cerr << "make_stress_table: cannot read " << olderPath << '\n';
             return 1;
         }
+        // Learned readings reach the other forms of their stems too, judged
+        // against the dictionary before any list changed it.
+        if (std::find(learnedPaths.begin(), learnedPaths.end(), olderPath) != learnedPaths.end())
+            stemVariants += addStemVariants(table, forms);
         for (const auto &[key, stress] : forms) {
             std::vector<std::uint8_t> &stresses = table[key];
             const std::uint8_t older = stress | scansion::table::olderFlag;
@@ -665,7 +784,7 @@ int main(int argc, char **argv)
     }
     std::cout << "stress table: " << sections[0].entries << " words, " << ruleVariants
               << " rule variants, " << muellerWords << " words and " << muellerVariants
-              << " variants from mueller7accent, " << olderVariants << " older stresses, " << homographs << " case homographs, " << sections[1].entries << " endings, " << skipped
+              << " variants from mueller7accent, " << olderVariants << " older stresses, " << homographs << " case homographs, " << verbVariants << " verb variants, " << stemVariants << " stem variants, " << sections[1].entries << " endings, " << skipped
               << " entries skipped, " << out.size() << " bytes\n";
     return 0;
 }
