@@ -352,47 +352,6 @@ std::size_t addVerbVariants(std::map<Key, std::vector<std::uint8_t>> &table)
     return added.size();
 }
 
-// A reading verse gives a form against the dictionary (rifma-dev's тще́ту for
-// тщету́) holds for the forms of its stem that the dictionary stresses as it
-// stresses that form (тщеты́ → тще́ты too): a stem of four letters or more,
-// the form and its kin ending in one or two letters after it, the stress
-// within the stem. Added as rule variants, after the forms' own readings.
-// Returns how many were added.
-std::size_t addStemVariants(std::map<Key, std::vector<std::uint8_t>> &table,
-                            const std::vector<std::pair<Key, std::uint8_t>> &learned)
-{
-    std::vector<std::pair<Key, std::uint8_t>> added;
-    for (const auto &[form, stress] : learned) {
-        const int own = dictionaryStress(table, form);
-        if (own < 0 || own == stress)
-            continue;
-        for (std::size_t cut = 1; cut <= 2 && form.size() >= cut + 4; ++cut) {
-            const Key stem = form.substr(0, form.size() - cut);
-            if (stress >= vowelCount(stem))
-                continue;
-            for (auto it = table.lower_bound(stem); it != table.end() && it->first.compare(0, stem.size(), stem) == 0;
-                 ++it) {
-                const Key &kin = it->first;
-                if (kin == form || kin.size() > stem.size() + 2 || kin.size() == stem.size()
-                    || vowelCount(kin) != vowelCount(form) || dictionaryStress(table, kin) != own
-                    || int(it->second.size()) >= scansion::table::maxVariants)
-                    continue;
-                const bool known = std::any_of(it->second.begin(), it->second.end(), [s = stress](std::uint8_t v) {
-                    return v != scansion::table::noStress && (v & scansion::table::stressMask) == s;
-                });
-                if (!known)
-                    added.emplace_back(kin, stress | scansion::table::ruleFlag);
-            }
-        }
-    }
-    std::sort(added.begin(), added.end());
-    added.erase(std::unique(added.begin(), added.end()), added.end());
-    for (const auto &[key, stress] : added)
-        if (int(table[key].size()) < scansion::table::maxVariants)
-            table[key].push_back(stress);
-    return added.size();
-}
-
 bool isName(const std::string &tag)
 {
     return tag == "name" || tag == "surname" || tag == "sname";
@@ -594,7 +553,6 @@ int main(int argc, char **argv)
     bool withEspeak = false;
     const char *muellerPath = nullptr;
     std::vector<const char *> olderPaths;
-    std::vector<const char *> learnedPaths;
     bool usage = argc < 3;
     for (int a = 3; a < argc && !usage; ++a) {
         if (std::strcmp(argv[a], "--espeak") == 0)
@@ -603,13 +561,11 @@ int main(int argc, char **argv)
             muellerPath = argv[++a];
         else if (std::strcmp(argv[a], "--older") == 0 && a + 1 < argc)
             olderPaths.push_back(argv[++a]);
-        else if (std::strcmp(argv[a], "--learned") == 0 && a + 1 < argc)
-            learnedPaths.push_back(argv[++a]);
         else
             usage = true;
     }
     if (usage) {
-        std::cerr << "usage: make_stress_table DICTIONARY.scm OUTPUT [--espeak] [--mueller DICT.dz] [--older LIST] [--learned LIST]\n";
+        std::cerr << "usage: make_stress_table DICTIONARY.scm OUTPUT [--espeak] [--mueller DICT.dz] [--older LIST]\n";
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -730,19 +686,12 @@ int main(int argc, char **argv)
     const std::size_t homographs = addCaseHomographs(table);
     const std::size_t verbVariants = addVerbVariants(table);
     std::size_t olderVariants = 0;
-    std::size_t stemVariants = 0;
-    std::vector<const char *> lists = olderPaths;
-    lists.insert(lists.end(), learnedPaths.begin(), learnedPaths.end());
-    for (const char *olderPath : lists) {
+    for (const char *olderPath : olderPaths) {
         std::vector<std::pair<Key, std::uint8_t>> forms;
         if (!readOlder(olderPath, forms)) {
             std::cerr << "make_stress_table: cannot read " << olderPath << '\n';
             return 1;
         }
-        // Learned readings reach the other forms of their stems too, judged
-        // against the dictionary before any list changed it.
-        if (std::find(learnedPaths.begin(), learnedPaths.end(), olderPath) != learnedPaths.end())
-            stemVariants += addStemVariants(table, forms);
         for (const auto &[key, stress] : forms) {
             std::vector<std::uint8_t> &stresses = table[key];
             const std::uint8_t older = stress | scansion::table::olderFlag;
@@ -784,7 +733,7 @@ int main(int argc, char **argv)
     }
     std::cout << "stress table: " << sections[0].entries << " words, " << ruleVariants
               << " rule variants, " << muellerWords << " words and " << muellerVariants
-              << " variants from mueller7accent, " << olderVariants << " older stresses, " << homographs << " case homographs, " << verbVariants << " verb variants, " << stemVariants << " stem variants, " << sections[1].entries << " endings, " << skipped
+              << " variants from mueller7accent, " << olderVariants << " older stresses, " << homographs << " case homographs, " << verbVariants << " verb variants, " << sections[1].entries << " endings, " << skipped
               << " entries skipped, " << out.size() << " bytes\n";
     return 0;
 }
