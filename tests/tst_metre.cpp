@@ -225,6 +225,8 @@ void TestMetre::marks_data()
     keeps("two-syllable function word: между", u"Между Онегиным и мной,"_s);
     keeps("proclitic phrase: на́ зиму", u"Солила на зиму грибы,"_s);
     keeps("proclitic phrase: не́ было", u"Которых не было и нет"_s);
+    keeps("proclitic phrase at the line's end: не́ был", u"И я в краю том долго не был,"_s);
+    keeps("an imperative plural keeps its singular's stress: разбуди́те", u"Меня вы разбудите рано"_s);
     keeps("the poet's mark on a proclitic: за́ полдень", u"Проснётся за́ полдень, и снова"_s);
     keeps("an editor's ё: звёздами as звезда́ми", u"Звёздами падая на брег."_s);
     keeps("an editor's ё: опёрлась as оперла́сь", u"Дрожащей ручкой опёрлась"_s);

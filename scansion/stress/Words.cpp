@@ -534,6 +534,7 @@ bool isProcliticPhrase(QStringView proclitic, QStringView word)
         {u"на", u"душу"}, {u"на", u"голову"}, {u"на", u"зиму"}, {u"на", u"волю"}, {u"на", u"память"},
         {u"на", u"поле"}, {u"на", u"плечи"}, {u"на", u"руки"}, {u"на", u"ноги"}, {u"на", u"гору"},
         {u"не", u"было"}, {u"не", u"были"}, {u"не", u"жили"}, {u"не", u"дали"}, {u"не", u"дал"},
+        {u"не", u"был"}, {u"не", u"жил"}, {u"не", u"жило"}, {u"не", u"пил"}, {u"не", u"пили"},
         {u"за", u"уши"}, {u"за", u"руку"}, {u"за", u"ногу"}, {u"за", u"голову"}, {u"за", u"город"},
         {u"за", u"полночь"}, {u"за", u"полдень"}, {u"за", u"морем"}, {u"за", u"гору"}, {u"за", u"руки"},
         {u"за", u"спину"}, {u"за", u"душу"}, {u"за", u"борт"}, {u"за", u"ноги"}, {u"за", u"зиму"},
@@ -570,8 +571,9 @@ void placeProcliticStress(std::vector<Word> &words)
             continue;
         proclitic.functionWord = false;
         next.weak = true;
-        // The poet's own mark takes the stress off the word after it.
-        next.functionWord = next.functionWord || marked;
+        // The poet's own mark takes the stress off the word after it, and не́
+        // off a verb of one syllable, even at the line's end (где не́ был).
+        next.functionWord = next.functionWord || marked || (next.syllables() == 1 && proclitic.key == u"не");
     }
 }
 
