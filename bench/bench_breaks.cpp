@@ -645,7 +645,7 @@ int main(int argc, char *argv[])
             // LADOMER_SHOW_MARKS=1 lists the false marks of the even entries, which the program may learn
             // from; =2 those of every other even entry, to study beside a table learned from the rest.
             const int show = qEnvironmentVariableIntValue("LADOMER_SHOW_MARKS");
-            if (part == 0 && poem.entry % 2 == 0 && (show == 1 || (show == 2 && poem.entry % 4 == 2)))
+            if (part == 0 && poem.entry % 2 == 0 && (show == 1 || (show == 2 && poem.entry % 4 == 2) || (show == 3 && poem.entry % 4 == 0)))
                 for (size_t s = 0; s < scans.size(); ++s)
                     for (size_t l = 0; l < scans[s].lines.size(); ++l)
                         if (!scans[s].lines[l].fits) {

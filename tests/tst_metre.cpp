@@ -218,6 +218,8 @@ void TestMetre::marks_data()
     // Readings the metre chooses among.
     keeps("homograph: a second locative (в саду́)", u"Они в саду, рука с рукой,"_s);
     keeps("homograph: mueller7accent's other reading (круго́м)", u"Кругом и шум и теснота;"_s);
+    keeps("homograph: a second locative after a word of its case (в родно́м краю́)", u"Они в родном краю живут,"_s);
+    keeps("older spelling: the reflexive's full -ся (смея́ся)", u"Смеяся, в тень она ушла,"_s);
     keeps("homograph: a short form's mobile stress (то́чны)", u"Так осмотрительны, так точны,"_s);
     keeps("older stress: сча́стливый", u"Имел он счастливый талант"_s);
     keeps("older stress: музы́ка", u"Музыка уж греметь устала;"_s);

@@ -288,6 +288,8 @@ void placeCompoundStress(std::vector<Word> &words, std::size_t first, std::size_
 constexpr std::pair<std::u16string_view, std::u16string_view> spellings[] = {
     {u"ьями", u"иями"}, {u"ьем", u"ием"}, {u"ьях", u"иях"}, {u"ьям", u"иям"}, {u"ья", u"ия"},
     {u"ье", u"ие"}, {u"ью", u"ию"}, {u"ьи", u"ии"}, {u"ою", u"ой"}, {u"ею", u"ей"},
+    // The reflexive's full -ся after a vowel (собрали́ся, стара́яся, вздохну́вшися).
+    {u"лася", u"лась"}, {u"лися", u"лись"}, {u"лося", u"лось"}, {u"вшися", u"вшись"}, {u"яся", u"ясь"},
 };
 
 // The dictionary's stresses of a spelling of the word, as candidates; true
@@ -408,16 +410,28 @@ void addMobilePast(Word &word)
     addCandidate(word, word.syllables() - 2, StressSource::Dictionary);
 }
 
+bool isLocativePreposition(const Word &word)
+{
+    return word.key == u"в" || word.key == u"во" || word.key == u"на";
+}
+
 // After в, во and на a noun of one syllable may take a locative stressed on
 // its ending (сад: в саду́, край: в краю́, пыль: в пыли́), which the
-// dictionary may lack beside the genitive or dative stressed on the stem.
-void addSecondLocative(Word &word, const Word &before, const StressDictionary &dictionary,
+// dictionary may lack beside the genitive or dative stressed on the stem;
+// so may it with a word of the same case between (в родно́м краю́, в како́м
+// раю́, в густо́й тени́).
+void addSecondLocative(std::vector<Word> &words, std::size_t i, const StressDictionary &dictionary,
                        std::vector<TableStress> &found)
 {
+    Word &word = words[i];
     if (word.syllables() != 2 || word.candidates.empty() || word.candidates.front().vowel != 0
-        || word.candidates.front().source != StressSource::Dictionary)
+        || word.candidates.front().source != StressSource::Dictionary || i == 0)
         return;
-    if (before.key != u"в" && before.key != u"во" && before.key != u"на")
+    const Word &before = words[i - 1];
+    const bool between = i >= 2 && isLocativePreposition(words[i - 2]) && before.syllables() >= 1
+                         && (before.key.endsWith(u"ом") || before.key.endsWith(u"ем") || before.key.endsWith(u"ём")
+                             || before.key.endsWith(u"ой") || before.key.endsWith(u"ей"));
+    if (!isLocativePreposition(before) && !between)
         return;
     // The noun is known by its instrumental: садом, краем, пылью (not шуткой).
     const QChar last = word.key.back();
@@ -630,8 +644,7 @@ LineWords analyseLine(QStringView line)
         if (!marked) {
             addMobileShortForm(word, dictionary, found);
             addMobilePast(word);
-            if (i > 0)
-                addSecondLocative(word, words[i - 1], dictionary, found);
+            addSecondLocative(words, i, dictionary, found);
         }
         word.weak = word.syllables() > 1 && isWeakWord(word.key);
     }
