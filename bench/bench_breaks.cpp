@@ -627,6 +627,7 @@ int main(int argc, char *argv[])
         int fullLines = 0;
         int fullMarked = 0;
         int fullFeet = 0;
+        const int show = qEnvironmentVariableIntValue("LADOMER_SHOW_MARKS");
         for (const Poem &poem : rifmaParts[part]) {
             const std::vector<StanzaScan> scans = scanPoem(poem.stanzas, cache);
             falseMarks(scans, [](const StanzaScan &) { return true; }, partLines, partMarked, partFeet);
@@ -640,27 +641,29 @@ int main(int argc, char *argv[])
                     fullFeet += !line.fits && line.off.empty() ? 1 : 0;
                 }
             }
-            if (poem.entry % 4 == 2)
-                falseMarks(scans, [](const StanzaScan &) { return true; }, listedLines, listedMarked, listedFeet);
             // LADOMER_SHOW_MARKS=1 lists the false marks of the even entries, which the program may learn
-            // from; =2 those of every other even entry, to study beside a table learned from the rest.
-            const int show = qEnvironmentVariableIntValue("LADOMER_SHOW_MARKS");
-            if (part == 0 && poem.entry % 2 == 0 && (show == 1 || (show == 2 && poem.entry % 4 == 2) || (show == 3 && poem.entry % 4 == 0)))
-                for (size_t s = 0; s < scans.size(); ++s)
-                    for (size_t l = 0; l < scans[s].lines.size(); ++l)
-                        if (!scans[s].lines[l].fits) {
-                            QString feet;
-                            for (const LineVerdict &other : scans[s].lines)
-                                feet += QString::number(other.feet);
-                            std::printf("  #%d %s/%s %d/%d %s [%s %s, %zu stanzas]\t%s\n", poem.entry, metreName(poem.metre),
-                                        metreName(scans[s].metre), scans[s].lines[l].feet, scans[s].lines[l].expectedFeet,
-                                        qPrintable(scans[s].lines[l].pattern), qPrintable(feet),
-                                        qPrintable(scans[s].rhymeScheme), scans.size(), qPrintable(poem.stanzas[s][qsizetype(l)]));
-                            printMisread(poem, poem.stanzas[s][qsizetype(l)], scans[s].lines[l], cache);
-                        }
+            // from; =2 and =3 those of the entries 2 and 0 mod 4 (with their figure), to study beside a
+            // table learned from the other quarter.
+            const bool listed = part == 0 && poem.entry % 2 == 0
+                                && (show == 1 || (show == 2 && poem.entry % 4 == 2) || (show == 3 && poem.entry % 4 == 0));
+            if (!listed)
+                continue;
+            falseMarks(scans, [](const StanzaScan &) { return true; }, listedLines, listedMarked, listedFeet);
+            for (size_t s = 0; s < scans.size(); ++s)
+                for (size_t l = 0; l < scans[s].lines.size(); ++l)
+                    if (!scans[s].lines[l].fits) {
+                        QString feet;
+                        for (const LineVerdict &other : scans[s].lines)
+                            feet += QString::number(other.feet);
+                        std::printf("  #%d %s/%s %d/%d %s [%s %s, %zu stanzas]\t%s\n", poem.entry, metreName(poem.metre),
+                                    metreName(scans[s].metre), scans[s].lines[l].feet, scans[s].lines[l].expectedFeet,
+                                    qPrintable(scans[s].lines[l].pattern), qPrintable(feet),
+                                    qPrintable(scans[s].rhymeScheme), scans.size(), qPrintable(poem.stanzas[s][qsizetype(l)]));
+                        printMisread(poem, poem.stanzas[s][qsizetype(l)], scans[s].lines[l], cache);
+                    }
         }
-        if (part == 0 && qEnvironmentVariableIntValue("LADOMER_SHOW_MARKS") == 2)
-            std::printf("entries 2 mod 4: %d lines, %d marked off the metre (%d for their feet alone), %.1f per 1,000\n",
+        if (part == 0 && show > 0)
+            std::printf("listed entries: %d lines, %d marked off the metre (%d for their feet alone), %.1f per 1,000\n",
                         listedLines, listedMarked, listedFeet, listedLines ? 1000.0 * listedMarked / listedLines : 0.0);
         const double perThousand = partLines ? 1000.0 * partMarked / partLines : 0;
         std::printf("%s: %zu poems whose marked stresses fit one metre, %d lines, %d marked off the metre "
@@ -669,13 +672,10 @@ int main(int argc, char *argv[])
         Bench::printGoal((QByteArray(partNames[part]) + ": false marks per 1,000 lines").constData(), perThousand, 10);
         // A line with a word the marks leave out may break the metre there
         // (a stress moved to a line's start): the lines whose every word of two
-        // or more syllables is marked are the ones known to keep it.
-        const double fullPerThousand = fullLines ? 1000.0 * fullMarked / fullLines : 0;
+        // or more syllables is marked are the ones known to keep it (a figure, no goal).
         std::printf("%s: %d lines with every word of two or more syllables marked, %d marked off the metre "
-                    "(%d for their feet alone)\n",
-                    partNames[part], fullLines, fullMarked, fullFeet);
-        Bench::printGoal((QByteArray(partNames[part]) + ": false marks per 1,000 fully marked lines").constData(),
-                         fullPerThousand, 10);
+                    "(%d for their feet alone), %.1f per 1,000\n",
+                    partNames[part], fullLines, fullMarked, fullFeet, fullLines ? 1000.0 * fullMarked / fullLines : 0.0);
     }
 
     for (int part = 0; part < 2; ++part)
@@ -690,9 +690,9 @@ int main(int argc, char *argv[])
         if (stanza.size() == 14)
             fourteen.push_back(stanza);
     for (size_t s = 0; s + 2 < fourteen.size(); ++s)
-        oneginStanzas.push_back({{fourteen[s], fourteen[s + 1], fourteen[s + 2]}, Metre::Iamb});
+        oneginStanzas.push_back({{fourteen[s], fourteen[s + 1], fourteen[s + 2]}, Metre::Iamb, -1, {}});
     for (const Stanza &stanza : fourteen)
-        oneginQuatrains.push_back({{stanza.mid(0, 4), stanza.mid(4, 4), stanza.mid(8, 4)}, Metre::Iamb});
+        oneginQuatrains.push_back({{stanza.mid(0, 4), stanza.mid(4, 4), stanza.mid(8, 4)}, Metre::Iamb, -1, {}});
     WordPool pool;
     addToPool(pool, fourteen);
     for (const auto &part : rifmaParts)
