@@ -370,7 +370,8 @@ std::vector<int> feetPattern(std::vector<int> feet, const QString &rhymes)
                 ++votes[feet[i]];
         const auto most = std::max_element(votes.begin(), votes.end(),
                                            [](const auto &a, const auto &b) { return a.second < b.second; });
-        if (most != votes.end() && feet.back() <= most->first - 2) {
+        // A length another line has too is an alternation (4-2-4-2), not a punch line.
+        if (most != votes.end() && feet.back() <= most->first - 2 && votes.count(feet.back()) == 0) {
             feet.back() = 0;
             punchLine = true;
         }

@@ -290,6 +290,10 @@ void TestMetre::stanzaHeldByPoem()
                                           "Ночной зефир\nСтруит эфир.\nШумит,\nБежит\nГвадалквивир."_s);
     for (const LineVerdict &line : alternating.stanzas[0].lines)
         QCOMPARE(line.expectedFeet, 0);
+    // Unrhymed, a closing short line that another line matches is the alternation, not a punch line.
+    const TextScan unrhymed = scanText(u"Ветер воет за окошком\nНочью тёмной,\nСнег летит по всем дорогам\nБелой ночью."_s);
+    for (const LineVerdict &line : unrhymed.stanzas[0].lines)
+        QVERIFY2(line.fits, qPrintable(line.pattern));
 
     const TextScan fable = scanText(u"Уж сколько раз твердили миру,\nЧто лесть гнусна, вредна; но только всё не впрок,\n"
                                     "И в сердце льстец всегда отыщет уголок.\nВороне где-то бог послал кусочек сыру;\n"
