@@ -234,6 +234,7 @@ void TestMetre::marks_data()
     keeps("an editor's ё: опёрлась as оперла́сь", u"Дрожащей ручкой опёрлась"_s);
     keeps("a wrong table entry: по́мните", u"Давал я. Помните ль, друзья?"_s);
     keeps("an enclitic at the line's end: где вы?", u"Мои богини! что вы? где вы?"_s);
+    keeps("the answer да ends a line stressed", u"Ты любишь ли меня? О да!"_s);
     keeps("a grave accent is a secondary stress", u"И нѐдосту́пно высоко"_s);
     keeps("a speaker's name is outside the metre", u"ТАТЬЯНА."_s);
     keeps("a stage direction in angle brackets is outside the metre", u"<Уходит в сад, задумавшись глубоко>"_s);
