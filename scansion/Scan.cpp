@@ -608,6 +608,44 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
     if (changed)
         stanza.rhymeScheme = rhymeScheme(keys, defaultRhymeTolerance(), severalThreads);
 
+    // A last word with two readings on strong places (ку́пола / купола́,
+    // мо́лодцу / молодцу́) takes the one that gives the line the feet of its
+    // stanza, where its rhyme stays: the metre chooses the reading, not a break.
+    if (isClassical(stanza.metre)) {
+        std::vector<int> ownFeet(n, 0);
+        for (size_t i = 0; i < n; ++i)
+            if (!lines[i]->outsideMetre && !hasForeignLetters(lines[i]->text))
+                ownFeet[i] = readings[i].feet;
+        const std::vector<int> expected = feetPattern(ownFeet, stanza.rhymeScheme);
+        for (size_t i = 0; i < n && i < expected.size(); ++i) {
+            if (expected[i] <= 0 || ownFeet[i] <= 0 || ownFeet[i] == expected[i] || !readings[i].fits())
+                continue;
+            const QChar letter = stanza.rhymeScheme[qsizetype(i)];
+            for (const FinalAlternative &mine : alternatives[i]) {
+                if (!mine.known || mine.exact || mine.leaning != SIZE_MAX)
+                    continue;
+                // A reading the dictionary gives, not a guess's freedom.
+                const Word &word = lines[i]->words.words[size_t(readings[i].words[mine.word].word)];
+                if (std::none_of(word.candidates.begin(), word.candidates.end(), [&mine](const StressCandidate &c) {
+                        return c.vowel == mine.vowel && c.source == StressSource::Dictionary;
+                    }))
+                    continue;
+                const int syllable = word.firstSyllable + mine.vowel;
+                if (!isStrong(stanza.metre, syllable) || classicalFeet(stanza.metre, syllable) != expected[i])
+                    continue;
+                bool rhymes = true;
+                for (size_t j = 0; j < n && letter != QLatin1Char('-'); ++j)
+                    if (j != i && stanza.rhymeScheme[qsizetype(j)] == letter)
+                        rhymes = rhymes && rhymeDistance(mine.key, keys[j]) <= defaultRhymeTolerance();
+                if (!rhymes)
+                    continue;
+                takeAlternative(readings[i], lines[i]->words, mine, stanza.metre);
+                keys[i] = mine.key;
+                break;
+            }
+        }
+    }
+
     std::vector<std::pair<int, int>> feet;
     int index = firstLine;
     for (size_t i = 0; i < n; ++i) {

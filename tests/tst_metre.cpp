@@ -221,6 +221,7 @@ void TestMetre::marks_data()
     keeps("homograph: a second locative after a word of its case (в родно́м краю́)", u"Они в родном краю живут,"_s);
     keeps("older spelling: the reflexive's full -ся (смея́ся)", u"Смеяся, в тень она ушла,"_s);
     keeps("homograph: a short form's mobile stress (то́чны)", u"Так осмотрительны, так точны,"_s);
+    keeps("homograph: the reading that keeps the stanza's feet (купола́)", u"И блещут в небе купола,"_s);
     keeps("older stress: сча́стливый", u"Имел он счастливый талант"_s);
     keeps("older stress: музы́ка", u"Музыка уж греметь устала;"_s);
     keeps("two-syllable function word: или", u"Или блистали, мой читатель;"_s);
