@@ -51,6 +51,8 @@ struct Poem
     std::vector<Stanza> stanzas;
     Metre metre = Metre::None;
     int entry = -1; // its index in rifma-dev
+    // Each line's feet by its human marks (its last marked stress), 0 where unknown.
+    std::vector<std::vector<int>> feet;
 };
 
 std::vector<Stanza> splitStanzas(const QString &text)
@@ -132,6 +134,55 @@ std::vector<Metre> fittingMetres(const QString &markup)
     return stresses >= 4 ? metres : std::vector<Metre>{};
 }
 
+// Each line's feet in the metre by its last marked stress, stanza by stanza
+// as splitStanzas() cuts the text (0 where that stress is on a weak place).
+std::vector<std::vector<int>> markedFeet(const QString &markup, Metre metre)
+{
+    std::vector<std::vector<int>> feet;
+    for (const Stanza &stanza : splitStanzas(markup)) {
+        feet.emplace_back();
+        for (const QString &line : stanza) {
+            const auto [plain, marked] = Bench::splitMarks(line);
+            int last = -1;
+            for (const Word &word : splitLine(plain).words)
+                for (int v = 0; v < word.syllables(); ++v)
+                    if (marked[size_t(word.vowelPositions[size_t(v)])])
+                        last = word.firstSyllable + v;
+            feet.back().push_back(last >= 0 && isStrong(metre, last) ? classicalFeet(metre, last) : 0);
+        }
+    }
+    return feet;
+}
+
+// The feet a line of the poem is held to by the verse around it, or 0: the
+// lines of the poem keep one length, or one length in each place of a period
+// of two or four lines (4-3-4-3, 4-4-4-3), without exception, and every place
+// has three lines or more, so that one changed line stands out among them. A
+// line of free iambs with a foot more or less is still metrical.
+int heldFeet(const Poem &poem, size_t stanza, int line)
+{
+    if (stanza >= poem.feet.size() || size_t(line) >= poem.feet[stanza].size())
+        return 0;
+    for (const int period : {1, 2, 4}) {
+        const size_t places = size_t(period);
+        std::vector<std::set<int>> lengths(places);
+        std::vector<int> lines(places, 0);
+        for (const std::vector<int> &feet : poem.feet) {
+            for (size_t l = 0; l < feet.size(); ++l) {
+                if (feet[l] > 0) {
+                    lengths[l % size_t(period)].insert(feet[l]);
+                    ++lines[l % size_t(period)];
+                }
+            }
+        }
+        const bool regular = std::all_of(lengths.begin(), lengths.end(), [](const std::set<int> &s) { return s.size() == 1; })
+                             && *std::min_element(lines.begin(), lines.end()) >= 3;
+        if (regular)
+            return poem.feet[stanza][size_t(line)];
+    }
+    return 0;
+}
+
 int period(Metre metre)
 {
     return metre == Metre::Iamb || metre == Metre::Trochee ? 2 : 3;
@@ -184,8 +235,28 @@ QString wordText(const QString &line, const Word &word)
     return line.mid(word.start, word.length);
 }
 
-std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, const WordPool &pool, std::mt19937 &random)
+// The line without a word and the spaces after it, marked right from where
+// the word stood up to the syllable before to.
+Break dropped(const QString &line, const Word &word, int to)
 {
+    Break b;
+    b.line = line;
+    int end = word.start + word.length;
+    while (end < line.size() && line[end] == QLatin1Char(' '))
+        ++end;
+    b.line.remove(word.start, end - word.start);
+    b.from = word.firstSyllable;
+    b.to = to;
+    return b;
+}
+
+// held: the feet the verse around holds the line to, 0 where it varies freely
+// (no foot is added or taken away there).
+std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, int held, const WordPool &pool,
+                               std::mt19937 &random)
+{
+    if (kind == Kind::Foot && held == 0)
+        return std::nullopt;
     const LineWords words = analyseLine(line);
     std::vector<int> voiced; // words with a vowel, not parts of compounds
     for (int i = 0; i < int(words.words.size()); ++i) {
@@ -227,15 +298,7 @@ std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, cons
             const int v = certainStress(next);
             if (v < 0 || strong(next.firstSyllable + v - 1))
                 continue;
-            Break b;
-            b.line = line;
-            int end = w.start + w.length;
-            while (end < line.size() && line[end] == QLatin1Char(' '))
-                ++end;
-            b.line.remove(w.start, end - w.start);
-            b.from = w.firstSyllable;
-            b.to = next.firstSyllable - 1 + next.syllables();
-            return b;
+            return dropped(line, w, next.firstSyllable - 1 + next.syllables());
         }
         case Kind::Replaced: {
             const int v = certainStress(w);
@@ -305,15 +368,7 @@ std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, cons
             const int v = certainStress(w);
             if (w.syllables() != p || v < 0 || !strong(w.firstSyllable + v) || last)
                 continue;
-            Break b;
-            b.line = line;
-            int end = w.start + w.length;
-            while (end < line.size() && line[end] == QLatin1Char(' '))
-                ++end;
-            b.line.remove(w.start, end - w.start);
-            b.from = w.firstSyllable;
-            b.to = w.firstSyllable;
-            return b;
+            return dropped(line, w, w.firstSyllable);
         }
         }
     }
@@ -337,7 +392,7 @@ void tryBreak(const Poem &poem, Kind kind, const WordPool &pool, std::mt19937 &r
     const size_t s = size_t(std::uniform_int_distribution<int>(0, int(poem.stanzas.size()) - 1)(random));
     const Stanza &stanza = poem.stanzas[s];
     const int l = std::uniform_int_distribution<int>(0, int(stanza.size()) - 1)(random);
-    const std::optional<Break> broken = breakLine(stanza[l], kind, poem.metre, pool, random);
+    const std::optional<Break> broken = breakLine(stanza[l], kind, poem.metre, heldFeet(poem, s, l), pool, random);
     if (!broken)
         return;
     std::vector<Stanza> text = poem.stanzas;
@@ -534,6 +589,9 @@ int main(int argc, char *argv[])
         poem.stanzas = splitStanzas(Bench::withoutMarks(entry.value(QLatin1String("poem_text")).toString()));
         poem.metre = metres.front();
         poem.entry = i;
+        poem.feet = markedFeet(entry.value(QLatin1String("accentuation_markup")).toString(), poem.metre);
+        if (poem.feet.size() != poem.stanzas.size())
+            poem.feet.clear();
         if (!poem.stanzas.empty())
             rifmaParts[Bench::rifmaUnseen(i) ? 1 : 0].push_back(std::move(poem));
     }
@@ -577,10 +635,27 @@ int main(int argc, char *argv[])
     for (const Stanza &stanza : all)
         if (stanza.size() == 14)
             fourteen.push_back(stanza);
-    for (size_t s = 0; s + 2 < fourteen.size(); ++s)
-        oneginStanzas.push_back({{fourteen[s], fourteen[s + 1], fourteen[s + 2]}, Metre::Iamb});
-    for (const Stanza &stanza : fourteen)
-        oneginQuatrains.push_back({{stanza.mid(0, 4), stanza.mid(4, 4), stanza.mid(8, 4)}, Metre::Iamb});
+    // Onegin's stanzas are iambic tetrameter throughout.
+    const auto tetrameter = [](const std::vector<Stanza> &stanzas) {
+        std::vector<std::vector<int>> feet;
+        for (const Stanza &stanza : stanzas)
+            feet.emplace_back(size_t(stanza.size()), 4);
+        return feet;
+    };
+    for (size_t s = 0; s + 2 < fourteen.size(); ++s) {
+        Poem poem;
+        poem.stanzas = {fourteen[s], fourteen[s + 1], fourteen[s + 2]};
+        poem.metre = Metre::Iamb;
+        poem.feet = tetrameter(poem.stanzas);
+        oneginStanzas.push_back(std::move(poem));
+    }
+    for (const Stanza &stanza : fourteen) {
+        Poem poem;
+        poem.stanzas = {stanza.mid(0, 4), stanza.mid(4, 4), stanza.mid(8, 4)};
+        poem.metre = Metre::Iamb;
+        poem.feet = tetrameter(poem.stanzas);
+        oneginQuatrains.push_back(std::move(poem));
+    }
     WordPool pool;
     addToPool(pool, fourteen);
     for (const auto &part : rifmaParts)
