@@ -157,9 +157,9 @@ std::vector<std::vector<int>> markedFeet(const QString &markup, Metre metre)
 // The feet a line of the poem is held to by the verse around it, or 0: the
 // lines of the poem keep one length, or one length in each place of a period
 // of two or four lines (4-3-4-3, 4-4-4-3), without exception, and every place
-// has three lines or more, so that one changed line stands out among them. A
-// line of free iambs with a foot more or less is still metrical.
-int heldFeet(const Poem &poem, size_t stanza, int line)
+// has at least the given lines (the changed one among them). A line of free
+// iambs with a foot more or less is still metrical.
+int heldFeet(const Poem &poem, size_t stanza, int line, int placeLines)
 {
     if (stanza >= poem.feet.size() || size_t(line) >= poem.feet[stanza].size())
         return 0;
@@ -170,13 +170,13 @@ int heldFeet(const Poem &poem, size_t stanza, int line)
         for (const std::vector<int> &feet : poem.feet) {
             for (size_t l = 0; l < feet.size(); ++l) {
                 if (feet[l] > 0) {
-                    lengths[l % size_t(period)].insert(feet[l]);
-                    ++lines[l % size_t(period)];
+                    lengths[l % places].insert(feet[l]);
+                    ++lines[l % places];
                 }
             }
         }
         const bool regular = std::all_of(lengths.begin(), lengths.end(), [](const std::set<int> &s) { return s.size() == 1; })
-                             && *std::min_element(lines.begin(), lines.end()) >= 3;
+                             && *std::min_element(lines.begin(), lines.end()) >= placeLines;
         if (regular)
             return poem.feet[stanza][size_t(line)];
     }
@@ -197,8 +197,11 @@ int certainStress(const Word &word)
     return word.candidates.front().vowel;
 }
 
-enum class Kind { Inserted, Dropped, Replaced, Swapped, Foot };
-constexpr Kind kinds[] = {Kind::Inserted, Kind::Dropped, Kind::Replaced, Kind::Swapped, Kind::Foot};
+// A foot is changed where three other lines or more keep the line's length
+// (FootAmongTwo: where only two do, as in a three-line poem, whose lines may
+// as well vary freely; a figure without a goal).
+enum class Kind { Inserted, Dropped, Replaced, Swapped, Foot, FootAmongTwo };
+constexpr Kind kinds[] = {Kind::Inserted, Kind::Dropped, Kind::Replaced, Kind::Swapped, Kind::Foot, Kind::FootAmongTwo};
 
 const char *kindName(Kind kind)
 {
@@ -208,6 +211,7 @@ const char *kindName(Kind kind)
     case Kind::Replaced: return "word replaced, stressed elsewhere";
     case Kind::Swapped: return "neighbours swapped";
     case Kind::Foot: return "foot added or removed";
+    case Kind::FootAmongTwo: return "foot added or removed, two other lines of its length";
     }
     return "";
 }
@@ -255,7 +259,7 @@ Break dropped(const QString &line, const Word &word, int to)
 std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, int held, const WordPool &pool,
                                std::mt19937 &random)
 {
-    if (kind == Kind::Foot && held == 0)
+    if ((kind == Kind::Foot || kind == Kind::FootAmongTwo) && held == 0)
         return std::nullopt;
     const LineWords words = analyseLine(line);
     std::vector<int> voiced; // words with a vowel, not parts of compounds
@@ -344,7 +348,8 @@ std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, int 
             b.to = w.firstSyllable + w.syllables() + next.syllables();
             return b;
         }
-        case Kind::Foot: {
+        case Kind::Foot:
+        case Kind::FootAmongTwo: {
             const int p = period(metre);
             if (pick(2) == 0) {
                 // A word of one foot inserted, its stress on a strong place.
@@ -392,7 +397,9 @@ void tryBreak(const Poem &poem, Kind kind, const WordPool &pool, std::mt19937 &r
     const size_t s = size_t(std::uniform_int_distribution<int>(0, int(poem.stanzas.size()) - 1)(random));
     const Stanza &stanza = poem.stanzas[s];
     const int l = std::uniform_int_distribution<int>(0, int(stanza.size()) - 1)(random);
-    const std::optional<Break> broken = breakLine(stanza[l], kind, poem.metre, heldFeet(poem, s, l), pool, random);
+    const int held = kind == Kind::FootAmongTwo ? (heldFeet(poem, s, l, 4) > 0 ? 0 : heldFeet(poem, s, l, 3))
+                                                : heldFeet(poem, s, l, 4);
+    const std::optional<Break> broken = breakLine(stanza[l], kind, poem.metre, held, pool, random);
     if (!broken)
         return;
     std::vector<Stanza> text = poem.stanzas;
@@ -413,7 +420,7 @@ void tryBreak(const Poem &poem, Kind kind, const WordPool &pool, std::mt19937 &r
         ++tally.marked;
         const bool atWord = std::any_of(line.off.begin(), line.off.end(),
                                         [&](int syllable) { return syllable >= broken->from && syllable < broken->to; });
-        tally.right += atWord || (kind == Kind::Foot && line.expectedFeet > 0) ? 1 : 0;
+        tally.right += atWord || (line.expectedFeet > 0 && (kind == Kind::Foot || kind == Kind::FootAmongTwo)) ? 1 : 0;
     }
     for (int i = 0; i < int(scan.lines.size()); ++i) {
         if (i == l)
@@ -436,6 +443,13 @@ void measureBreaks(const char *corpus, const std::vector<Poem> &poems, const Wor
         const double marked = tally.broken ? 100.0 * tally.marked / tally.broken : 0;
         const double right = tally.broken ? 100.0 * tally.right / tally.broken : 0;
         const double falseMarks = tally.untouched ? 1000.0 * tally.falseMarks / tally.untouched : 0;
+        if (kind == Kind::FootAmongTwo) {
+            if (tally.broken > 0)
+                std::printf("  %s: %d broken lines, %.1f %% marked, %.1f %% at the right word; untouched lines "
+                            "marked %.1f per 1,000 (a figure, no goal)\n",
+                            kindName(kind), tally.broken, marked, right, falseMarks);
+            continue;
+        }
         std::printf("  %s: %d broken lines, %.1f %% marked, %.1f %% at the right word; "
                     "untouched lines marked %.1f per 1,000\n",
                     kindName(kind), tally.broken, marked, right, falseMarks);
