@@ -412,9 +412,15 @@ void tryBreak(const Poem &poem, Kind kind, const WordPool &pool, std::mt19937 &r
         QString feet;
         for (const LineVerdict &other : scan.lines)
             feet += QString::number(other.feet) + (other.expectedFeet ? QStringLiteral("!") : QString());
-        std::printf("  missed %s: %s/%s %d %s [%s %s, %zu stanzas]\t%s\t<- %s\n", kindName(kind), metreName(poem.metre),
-                    metreName(scan.metre), line.feet, qPrintable(line.pattern), qPrintable(feet),
-                    qPrintable(scan.rhymeScheme), poem.stanzas.size(), qPrintable(broken->line), qPrintable(stanza[l]));
+        // And the stanza unbroken: its metre and the lines it marked already.
+        const StanzaScan before = scanPoem(poem.stanzas, cache)[s];
+        int offBefore = 0;
+        for (const LineVerdict &other : before.lines)
+            offBefore += other.fits ? 0 : 1;
+        std::printf("  missed %s: %s/%s %d %s [%s %s, %zu stanzas; before %s, %d off]\t%s\t<- %s\n", kindName(kind),
+                    metreName(poem.metre), metreName(scan.metre), line.feet, qPrintable(line.pattern), qPrintable(feet),
+                    qPrintable(scan.rhymeScheme), poem.stanzas.size(), metreName(before.metre), offBefore,
+                    qPrintable(broken->line), qPrintable(stanza[l]));
     }
     if (!line.fits) {
         ++tally.marked;

@@ -227,6 +227,26 @@ LineReading readClassical(const LinePlan &plan, Metre metre, bool choosing = fal
             resolve(reading, w, -1, false);
             continue;
         }
+        // The reading of a word that sets its stress next to a stressed strong
+        // place: the one before it, or the first syllable of the word after it
+        // (which the metre then stresses there); -1 for none.
+        const auto besideStressed = [&](const WordPlan &gap) {
+            const auto next = std::next(&gap);
+            const bool nextStressed =
+                next != plan.words.data() + plan.words.size() && next->first == gap.first + gap.syllables
+                && (next->kind == WordPlan::Kind::Free
+                        ? !next->function
+                        : next->kind == WordPlan::Kind::Fixed && !next->weak
+                              && std::any_of(next->options.begin(), next->options.begin() + next->optionCount,
+                                             [](const StressCandidate &c) { return c.vowel == 0; }));
+            const bool beforeStressed = !reading.stress.empty() && reading.stress.back() == gap.first - 1;
+            for (int i = 0; i < gap.optionCount; ++i) {
+                const int vowel = gap.options[size_t(i)].vowel;
+                if ((vowel == 0 && beforeStressed) || (vowel == gap.syllables - 1 && nextStressed))
+                    return i;
+            }
+            return -1;
+        };
         int chosen = -1;
         int fitting = 0;
         // A weak word takes its own first reading or none (э́то, not это́).
@@ -243,13 +263,17 @@ LineReading readClassical(const LinePlan &plan, Metre metre, bool choosing = fal
         const bool anacrusis = chosen < 0 && p == 3 && w.first + w.options[0].vowel < o && w.first + w.syllables - 1 <= o;
         const bool deviates = chosen < 0;
         // A word of two syllables filling the gap between two strong places of
-        // a ternary metre (ши́ны лы́сые, ка́ждым днём) may keep its stress there.
-        const bool inGap = !choosing && deviates && p == 3 && w.syllables == 2 && !strong(w.first) && !strong(w.first + 1)
-                           && &w != &plan.words.back();
+        // a ternary metre may keep its stress there beside a stressed strong
+        // place (менять ши́ны лы́сые, тоска́ с ка́ждым днём, на ветру́ ли́ст); a
+        // stress alone in the gap (Если не во́все глуп) moves the beat.
+        const int inGap = !choosing && deviates && p == 3 && w.syllables == 2 && !strong(w.first) && !strong(w.first + 1)
+                                  && &w != &plan.words.back()
+                              ? besideStressed(w)
+                              : -1;
         // A weak word off the strong places goes without stress in the metre;
         // the word keeps its own stress, as does a free beginning's.
-        if (anacrusis || inGap || (deviates && w.weak) || (w.weak && w.function)) {
-            resolve(reading, w, 0, false);
+        if (anacrusis || inGap >= 0 || (deviates && w.weak) || (w.weak && w.function)) {
+            resolve(reading, w, std::max(inGap, 0), inGap > 0);
             continue;
         }
         if (deviates)
