@@ -4,7 +4,10 @@
 // stanzas, rifma-dev poems whose marked stresses fit one metre), and real lines
 // broken in five ways, each in its stanza with the other lines untouched: how
 // many the scanner marks, how many at the right word, and how many untouched
-// lines it marks meanwhile. rifma-dev is split by entry index into a tuning
+// lines it marks meanwhile. A break is held to the goals where the verse
+// around it shows what the line should be: rifma-dev's poems of two lines,
+// and feet changed among fewer than three lines of one length, are printed
+// as figures without goals. rifma-dev is split by entry index into a tuning
 // part that shaped the program and an unseen part (Bench::rifmaUnseen); both are printed.
 #include "BenchSupport.h"
 
@@ -436,8 +439,13 @@ void tryBreak(const Poem &poem, Kind kind, const WordPool &pool, std::mt19937 &r
     }
 }
 
-void measureBreaks(const char *corpus, const std::vector<Poem> &poems, const WordPool &pool, LineCache &cache)
+// goals: false for figures printed without a goal (poems of two lines, where
+// one line of one metre beside one of another says nothing of which is broken).
+void measureBreaks(const char *corpus, const std::vector<Poem> &poems, const WordPool &pool, LineCache &cache,
+                   bool goals = true)
 {
+    if (poems.empty())
+        return;
     constexpr int wanted = 300;
     std::printf("%s (%zu poems):\n", corpus, poems.size());
     for (const Kind kind : kinds) {
@@ -449,7 +457,7 @@ void measureBreaks(const char *corpus, const std::vector<Poem> &poems, const Wor
         const double marked = tally.broken ? 100.0 * tally.marked / tally.broken : 0;
         const double right = tally.broken ? 100.0 * tally.right / tally.broken : 0;
         const double falseMarks = tally.untouched ? 1000.0 * tally.falseMarks / tally.untouched : 0;
-        if (kind == Kind::FootAmongTwo) {
+        if (kind == Kind::FootAmongTwo || !goals) {
             if (tally.broken > 0)
                 std::printf("  %s: %d broken lines, %.1f %% marked, %.1f %% at the right word; untouched lines "
                             "marked %.1f per 1,000 (a figure, no goal)\n",
@@ -683,7 +691,17 @@ int main(int argc, char *argv[])
             addToPool(pool, poem.stanzas);
     measureBreaks("Onegin, 14-line stanzas", oneginStanzas, pool, cache);
     measureBreaks("Onegin, stanzas cut into quatrains", oneginQuatrains, pool, cache);
-    for (int part = 0; part < 2; ++part)
-        measureBreaks(partNames[part], rifmaParts[part], pool, cache);
+    for (int part = 0; part < 2; ++part) {
+        std::vector<Poem> longer;
+        std::vector<Poem> couplets;
+        for (const Poem &poem : rifmaParts[part]) {
+            int poemLines = 0;
+            for (const Stanza &stanza : poem.stanzas)
+                poemLines += int(stanza.size());
+            (poemLines > 2 ? longer : couplets).push_back(poem);
+        }
+        measureBreaks(partNames[part], longer, pool, cache);
+        measureBreaks((QByteArray(partNames[part]) + ", poems of two lines").constData(), couplets, pool, cache, false);
+    }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <string_view>
+#include <cstdio>
 
 namespace scansion {
 
@@ -538,6 +539,8 @@ std::optional<Metre> chooseClassical(const MetreTally &tally)
         // A ternary metre rarely leaves a strong place empty: its pyrrhics weigh three times.
         const int pyrrhicWeight = period(classicalMetres[m]) == 3 ? 3 : 1;
         const int score = 2 * tally.off[m] + 4 * (tally.lines - tally.fitting[m]) + pyrrhicWeight * tally.pyrrhics[m];
+        if (qEnvironmentVariableIntValue("TMP_DBG"))
+            fprintf(stderr, "  %s lines=%d off=%d unfit=%d pyr=%d bound=%d score=%d\n", metreName(classicalMetres[m]), tally.lines, tally.off[m], tally.lines - tally.fitting[m], tally.pyrrhics[m], tally.bound[m], score);
         if (score < bestScore) {
             bestScore = score;
             best = classicalMetres[m];
