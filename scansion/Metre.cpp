@@ -10,7 +10,6 @@
 #include <limits>
 #include <map>
 #include <string_view>
-#include <cstdio>
 
 namespace scansion {
 
@@ -279,6 +278,7 @@ LineReading readClassical(const LinePlan &plan, Metre metre, bool choosing = fal
         }
         if (deviates)
             chosen = 0;
+        reading.secondReadings += chosen > 0 ? 1 : 0;
         const int s = w.first + w.options[size_t(chosen)].vowel;
         reading.stress.push_back(s);
         // A stressed monosyllable on a weak place is free, except at the line's
@@ -474,6 +474,7 @@ struct MetreTally
     std::array<int, 5> pyrrhics{};
     std::array<int, 5> fitting{};
     std::array<int, 5> bound{};
+    std::array<int, 5> secondReadings{};
     std::array<int, 2> accentual{};
 
     void add(const MetreTally &other);
@@ -487,6 +488,7 @@ void MetreTally::add(const MetreTally &other)
         pyrrhics[m] += other.pyrrhics[m];
         fitting[m] += other.fitting[m];
         bound[m] += other.bound[m];
+        secondReadings[m] += other.secondReadings[m];
     }
     for (size_t a = 0; a < accentual.size(); ++a)
         accentual[a] += other.accentual[a];
@@ -517,6 +519,7 @@ MetreTally tallyMetres(const LineWords *const *lines, size_t count, bool accentu
             tally.pyrrhics[m] += reading.pyrrhics;
             tally.fitting[m] += reading.fits() ? 1 : 0;
             tally.bound[m] += reading.bound;
+            tally.secondReadings[m] += reading.secondReadings;
         }
     }
     return tally;
@@ -538,9 +541,12 @@ std::optional<Metre> chooseClassical(const MetreTally &tally)
     for (size_t m = 0; m < std::size(classicalMetres); ++m) {
         // A ternary metre rarely leaves a strong place empty: its pyrrhics weigh three times.
         const int pyrrhicWeight = period(classicalMetres[m]) == 3 ? 3 : 1;
-        const int score = 2 * tally.off[m] + 4 * (tally.lines - tally.fitting[m]) + pyrrhicWeight * tally.pyrrhics[m];
-        if (qEnvironmentVariableIntValue("TMP_DBG"))
-            fprintf(stderr, "  %s lines=%d off=%d unfit=%d pyr=%d bound=%d score=%d\n", metreName(classicalMetres[m]), tally.lines, tally.off[m], tally.lines - tally.fitting[m], tally.pyrrhics[m], tally.bound[m], score);
+        // A metre that needs words read other than their most trusted way (a
+        // guessed stress moved, the rarer of two readings) to fit is less
+        // likely the verse's: an iamb's pyrrhic (Люблю́ июльскую я сту́жу) is
+        // no amphibrach of июльску́ю.
+        const int score = 2 * tally.off[m] + 4 * (tally.lines - tally.fitting[m]) + pyrrhicWeight * tally.pyrrhics[m]
+                          + 2 * tally.secondReadings[m];
         if (score < bestScore) {
             bestScore = score;
             best = classicalMetres[m];
