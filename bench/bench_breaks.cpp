@@ -446,7 +446,7 @@ void measureBreaks(const char *corpus, const std::vector<Poem> &poems, const Wor
 {
     if (poems.empty())
         return;
-    constexpr int wanted = 300;
+    static const int wanted = qEnvironmentVariableIsSet("TMP_WANTED") ? qEnvironmentVariableIntValue("TMP_WANTED") : 300;
     std::printf("%s (%zu poems):\n", corpus, poems.size());
     for (const Kind kind : kinds) {
         std::mt19937 random(2025);

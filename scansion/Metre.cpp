@@ -258,12 +258,11 @@ LineReading readClassical(const LinePlan &plan, Metre metre, bool choosing = fal
                     chosen = i;
             }
         }
-        // A stress before the first strong place of a ternary metre (Бу́дет
-        // сно́ва, Кли́кнул вда́ль) is the line's free beginning, not a break; but
-        // a word that holds the strong place itself, stressed after the line's
-        // first syllable (печа́лей, многоба́шенный in anapaest), moves the beat.
-        const bool anacrusis = chosen < 0 && p == 3 && w.first + w.options[0].vowel < o && w.first + w.syllables - 1 <= o
-                               && (w.first + w.syllables - 1 < o || w.first + w.options[0].vowel == 0);
+        // A stress on the line's first syllable, before the first strong place
+        // of a ternary metre (Бу́дет сно́ва, Кли́кнул вда́ль), is the line's free
+        // beginning, not a break; one nearer the strong place (терпе́ть но не
+        // привык, печа́лей, многоба́шенный храм in anapaest) moves the beat.
+        const bool anacrusis = chosen < 0 && p == 3 && w.first + w.options[0].vowel == 0 && w.syllables - 1 <= o;
         const bool deviates = chosen < 0;
         // A word of two syllables filling the gap between two strong places of
         // a ternary metre may keep its stress there beside a stressed strong

@@ -206,8 +206,8 @@ void TestMetre::deviations()
 // What a ternary metre lets a line's stresses do and what breaks it, each
 // line closing three of Nekrasov's anapaests: an extra stress beside a
 // stressed strong place and a stress on the line's first syllable are
-// licences; a stress alone between two strong places, or a first word
-// stressed off the strong place it holds, moves the beat.
+// licences; a stress alone between two strong places, or at the line's
+// beginning nearer its first strong place, moves the beat.
 void TestMetre::ternaryLicences_data()
 {
     QTest::addColumn<QString>("line");
@@ -221,6 +221,8 @@ void TestMetre::ternaryLicences_data()
         << u"Ласковых и весёлых подруг"_s << std::vector<int>{};
     QTest::newRow("a first word stressed before the strong place it holds")
         << u"Печалей, многобашенный храм"_s << std::vector<int>{1};
+    QTest::newRow("a first word stressed right before the strong place")
+        << u"Погиб и вдалеке от подруг"_s << std::vector<int>{1};
 }
 
 void TestMetre::ternaryLicences()
