@@ -446,7 +446,10 @@ void measureBreaks(const char *corpus, const std::vector<Poem> &poems, const Wor
 {
     if (poems.empty())
         return;
-    static const int wanted = qEnvironmentVariableIsSet("TMP_WANTED") ? qEnvironmentVariableIntValue("TMP_WANTED") : 300;
+    // LADOMER_BREAKS_PER_KIND=1500 breaks more lines, to study the misses (LADOMER_SHOW_MISSES=1).
+    static const int wanted = qEnvironmentVariableIntValue("LADOMER_BREAKS_PER_KIND") > 0
+                                  ? qEnvironmentVariableIntValue("LADOMER_BREAKS_PER_KIND")
+                                  : 300;
     std::printf("%s (%zu poems):\n", corpus, poems.size());
     for (const Kind kind : kinds) {
         std::mt19937 random(2025);
