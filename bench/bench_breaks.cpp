@@ -105,7 +105,14 @@ std::vector<StanzaScan> scanPoem(const std::vector<Stanza> &stanzas, LineCache &
         firsts.push_back(first);
         first += int(stanza.size()) + 1;
     }
-    return scanStanzas(lines, firsts);
+    // LADOMER_AS_WINDOW=1 decides each stanza against the one before it, as
+    // the window's scheme does, in place of the whole text at once.
+    if (!qEnvironmentVariableIntValue("LADOMER_AS_WINDOW"))
+        return scanStanzas(lines, firsts);
+    std::vector<StanzaScan> scans;
+    for (size_t s = 0; s < lines.size(); ++s)
+        scans.push_back(scanStanza(lines[s], firsts[s], s == 0 ? MetreHint{} : metreHint(lines[s - 1])));
+    return scans;
 }
 
 // The classical metres whose strong places hold every marked stress of a word
