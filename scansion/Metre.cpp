@@ -545,7 +545,7 @@ std::optional<Metre> chooseClassical(const MetreTally &tally)
         const int pyrrhicWeight = period(classicalMetres[m]) == 3 ? 3 : 1;
         // A metre that needs words read other than their most trusted way (a
         // guessed stress moved, the rarer of two readings) to fit is less
-        // likely the verse's: an iamb's pyrrhic (Люблю́ июльскую я сту́жу) is
+        // likely the verse's: an iamb's pyrrhic (Люблю́ июльскую я вью́гу) is
         // no amphibrach of июльску́ю.
         const int score = 2 * tally.off[m] + 4 * (tally.lines - tally.fitting[m]) + pyrrhicWeight * tally.pyrrhics[m]
                           + 2 * tally.secondReadings[m];
