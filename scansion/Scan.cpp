@@ -608,19 +608,24 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
     if (changed)
         stanza.rhymeScheme = rhymeScheme(keys, defaultRhymeTolerance(), severalThreads);
 
-    // A last word with two readings on strong places (ку́пола / купола́,
-    // мо́лодцу / молодцу́) takes the one that gives the line the feet of its
-    // stanza, where its rhyme stays: the metre chooses the reading, not a break.
+    // The feet the stanza holds its lines to. A last word with two readings on
+    // strong places (ку́пола / купола́, мо́лодцу / молодцу́) first takes the one
+    // that gives the line those feet, where its rhyme stays: the metre chooses
+    // the reading, not a break.
+    std::vector<int> heldFeet;
     if (isClassical(stanza.metre)) {
         std::vector<int> ownFeet(n, 0);
         for (size_t i = 0; i < n; ++i)
             if (!lines[i]->outsideMetre && !hasForeignLetters(lines[i]->text))
                 ownFeet[i] = readings[i].feet;
-        const std::vector<int> expected = feetPattern(ownFeet, stanza.rhymeScheme);
-        for (size_t i = 0; i < n && i < expected.size(); ++i) {
-            if (expected[i] <= 0 || ownFeet[i] <= 0 || ownFeet[i] == expected[i] || !readings[i].fits())
+        heldFeet = feetPattern(ownFeet, stanza.rhymeScheme);
+        bool taken = false;
+        for (size_t i = 0; i < n && i < heldFeet.size(); ++i) {
+            if (heldFeet[i] <= 0 || ownFeet[i] <= 0 || ownFeet[i] == heldFeet[i] || !readings[i].fits())
                 continue;
             const QChar letter = stanza.rhymeScheme[qsizetype(i)];
+            const size_t from = i >= size_t(rhymeReach) ? i - size_t(rhymeReach) : 0;
+            const size_t to = std::min(n, i + size_t(rhymeReach) + 1);
             for (const FinalAlternative &mine : alternatives[i]) {
                 if (!mine.known || mine.exact || mine.leaning != SIZE_MAX)
                     continue;
@@ -631,19 +636,23 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
                     }))
                     continue;
                 const int syllable = word.firstSyllable + mine.vowel;
-                if (!isStrong(stanza.metre, syllable) || classicalFeet(stanza.metre, syllable) != expected[i])
+                if (!isStrong(stanza.metre, syllable) || classicalFeet(stanza.metre, syllable) != heldFeet[i])
                     continue;
                 bool rhymes = true;
-                for (size_t j = 0; j < n && letter != QLatin1Char('-'); ++j)
+                for (size_t j = from; j < to && letter != QLatin1Char('-'); ++j)
                     if (j != i && stanza.rhymeScheme[qsizetype(j)] == letter)
                         rhymes = rhymes && rhymeDistance(mine.key, keys[j]) <= defaultRhymeTolerance();
                 if (!rhymes)
                     continue;
                 takeAlternative(readings[i], lines[i]->words, mine, stanza.metre);
                 keys[i] = mine.key;
+                ownFeet[i] = readings[i].feet;
+                taken = true;
                 break;
             }
         }
+        if (taken)
+            heldFeet = feetPattern(ownFeet, stanza.rhymeScheme);
     }
 
     std::vector<std::pair<int, int>> feet;
@@ -673,7 +682,7 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
         stanza.feet = count.feet;
         stanza.variableFeet = count.variable;
         if (isClassical(stanza.metre))
-            holdToFeet(stanza, feetPattern(linesFeet(stanza), stanza.rhymeScheme));
+            holdToFeet(stanza, heldFeet);
     }
     return stanza;
 }
