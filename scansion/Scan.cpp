@@ -629,10 +629,11 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
             for (const FinalAlternative &mine : alternatives[i]) {
                 if (!mine.known || mine.exact || mine.leaning != SIZE_MAX)
                     continue;
-                // A reading the dictionary gives, not a guess's freedom.
+                // A reading of the word's own (the dictionary's or a guess), not the freedom
+                // a guess has to move to any strong place.
                 const Word &word = lines[i]->words.words[size_t(readings[i].words[mine.word].word)];
                 if (std::none_of(word.candidates.begin(), word.candidates.end(), [&mine](const StressCandidate &c) {
-                        return c.vowel == mine.vowel && c.source == StressSource::Dictionary;
+                        return c.vowel == mine.vowel && (c.source == StressSource::Dictionary || c.source == StressSource::Rule);
                     }))
                     continue;
                 const int syllable = word.firstSyllable + mine.vowel;
