@@ -398,6 +398,25 @@ void addMobileShortForm(Word &word, const StressDictionary &dictionary, std::vec
     }
 }
 
+// A past participle of a prefix and a root of one syllable that the
+// dictionary stresses on its prefix (со́мкнутый, о́тнятый, за́ткнутый) is
+// stressed on its root too (сомкну́тый, отня́тый, заткну́тый), and verse takes either.
+void addParticipleRootStress(Word &word)
+{
+    static constexpr std::u16string_view endings[] = {u"тый", u"тая", u"тое", u"тые", u"того", u"тому", u"тым",
+                                                      u"той", u"тую", u"тых", u"тыми", u"тою"};
+    if (word.syllables() < 3 || word.candidates.empty() || word.candidates.front().source != StressSource::Dictionary
+        || word.candidates.front().vowel != 0)
+        return;
+    const QStringView key = word.key;
+    const bool participle = std::any_of(std::begin(endings), std::end(endings), [key](std::u16string_view ending) {
+        return key.endsWith(QStringView(ending.data(), qsizetype(ending.size())));
+    });
+    // The root's vowel is the one just before the ending's т: the prefix and root are two vowels.
+    if (participle && word.syllables() - (key.endsWith(u"ыми") || key.endsWith(u"ого") || key.endsWith(u"ому") ? 2 : 1) == 2)
+        addCandidate(word, 1, StressSource::Dictionary);
+}
+
 // The past of a reflexive verb moves its stress (прерва́лась and прервала́сь,
 // напи́лись and напили́сь), and verse takes either.
 void addMobilePast(Word &word)
@@ -643,6 +662,7 @@ LineWords analyseLine(QStringView line)
         placeStress(word, dictionary, found);
         if (!marked) {
             addMobileShortForm(word, dictionary, found);
+            addParticipleRootStress(word);
             addMobilePast(word);
             addSecondLocative(words, i, dictionary, found);
         }
