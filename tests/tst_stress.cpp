@@ -204,7 +204,8 @@ void TestStress::stress_data()
     QTest::newRow("a clitic of two syllables: its first vowel")
         << QStringLiteral("перед чтобы") << QStringLiteral("перед 0d 1r | чтобы 0d");
     QTest::newRow("a prefixed past participle stressed on its prefix takes its root too")
-        << QStringLiteral("замкнутый проклятый взятый") << QStringLiteral("замкнутый 0d 1d | проклятый 0d 1d | взятый 0d");
+        << QStringLiteral("замкнутый замкнутая взятый")
+        << QStringLiteral("замкнутый 0d 1d | замкнутая 0d 1d | взятый 0d");
     QTest::newRow("short form read as its full form")
         << QStringLiteral("лучезарны беспечен избалован")
         << QStringLiteral("лучезарны 2d | беспечен 1d | избалован 2d 1d");

@@ -408,13 +408,15 @@ void addParticipleRootStress(Word &word)
     if (word.syllables() < 3 || word.candidates.empty() || word.candidates.front().source != StressSource::Dictionary
         || word.candidates.front().vowel != 0)
         return;
-    const QStringView key = word.key;
-    const bool participle = std::any_of(std::begin(endings), std::end(endings), [key](std::u16string_view ending) {
-        return key.endsWith(QStringView(ending.data(), qsizetype(ending.size())));
-    });
-    // The root's vowel is the one just before the ending's т: the prefix and root are two vowels.
-    if (participle && word.syllables() - (key.endsWith(u"ыми") || key.endsWith(u"ого") || key.endsWith(u"ому") ? 2 : 1) == 2)
-        addCandidate(word, 1, StressSource::Dictionary);
+    for (const std::u16string_view ending : endings) {
+        const QStringView suffix(ending.data(), qsizetype(ending.size()));
+        // The prefix and the root hold the two vowels before the ending.
+        if (word.key.endsWith(suffix)) {
+            if (word.syllables() - vowelsIn(suffix) == 2)
+                addCandidate(word, 1, StressSource::Dictionary);
+            return;
+        }
+    }
 }
 
 // The past of a reflexive verb moves its stress (прерва́лась and прервала́сь,
