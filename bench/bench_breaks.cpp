@@ -573,6 +573,22 @@ void printMisread(const Poem &poem, const QString &line, const LineVerdict &verd
     }
     std::printf("      misread:%s%s\n", out.isEmpty() ? " none" : qPrintable(out),
                 fullyMarked(poem, line, cache) ? "" : " (not every word marked)");
+    // The words the verdict breaks at, with the vowel the marks give (-1:
+    // none), the one read, and every reading the word had with its source.
+    QString at;
+    for (const int off : verdict.off) {
+        for (const ResolvedWord &resolved : verdict.words) {
+            const Word &word = scan->words.words[size_t(resolved.word)];
+            if (off < word.firstSyllable || off >= word.firstSyllable + word.syllables())
+                continue;
+            QString readings;
+            for (const StressCandidate &c : word.candidates)
+                readings += QStringLiteral(" %1 %2").arg(c.vowel).arg(QLatin1String(sourceName(c.source)));
+            at += QStringLiteral(" %1 %2>%3 (%4)").arg(word.key).arg(markedVowel(word, marked)).arg(resolved.stress).arg(readings.trimmed());
+        }
+    }
+    if (!at.isEmpty())
+        std::printf("      off at:%s\n", qPrintable(at));
 }
 
 // The poem's text with the human marks of its words of two or more syllables
