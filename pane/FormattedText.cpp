@@ -183,6 +183,60 @@ FormattedText FormattedText::fromPlainText(QString text)
     return FormattedText(paneCharacters(normalizeLineBreaks(std::move(text))), {});
 }
 
+int FormattedText::breakLongLines(qsizetype longest)
+{
+    int broken = 0;
+    std::vector<qsizetype> inserted; // places in the text before which a break goes in
+    const qsizetype size = m_text.size();
+    for (qsizetype lineStart = 0; lineStart <= size;) {
+        const qsizetype found = m_text.indexOf(QLatin1Char('\n'), lineStart);
+        const qsizetype lineEnd = found < 0 ? size : found;
+        if (lineEnd - lineStart > longest)
+            ++broken;
+        for (qsizetype from = lineStart; lineEnd - from > longest;) {
+            qsizetype cut = from + longest;
+            while (cut > from + longest / 2 && !m_text.at(cut).isSpace())
+                --cut;
+            if (m_text.at(cut).isSpace()) {
+                m_text[cut] = QLatin1Char('\n');
+                from = cut + 1;
+                continue;
+            }
+            cut = from + longest;
+            while (cut > from + 1 && (m_text.at(cut).isMark() || m_text.at(cut).isLowSurrogate()))
+                --cut;
+            inserted.push_back(cut);
+            from = cut;
+        }
+        lineStart = lineEnd + 1;
+    }
+    if (inserted.empty())
+        return broken;
+
+    QString text;
+    text.reserve(size + qsizetype(inserted.size()));
+    qsizetype done = 0;
+    for (const qsizetype at : inserted) {
+        text += QStringView(m_text).sliced(done, at - done);
+        text += QLatin1Char('\n');
+        done = at;
+    }
+    text += QStringView(m_text).sliced(done);
+    // A character's new place: after every break put in before it or at it.
+    const auto moved = [&](qsizetype at) {
+        return at + qsizetype(std::upper_bound(inserted.begin(), inserted.end(), at) - inserted.begin());
+    };
+    for (Run &run : m_runs) {
+        if (run.length <= 0)
+            continue;
+        const qsizetype start = moved(run.start);
+        run.length = int(moved(run.start + run.length - 1) - start + 1);
+        run.start = int(start);
+    }
+    m_text = std::move(text);
+    return broken;
+}
+
 FormattedText FormattedText::fromSelection(const QTextCursor &cursor)
 {
     QTextDocument copy;

@@ -60,6 +60,12 @@ public:
     // (which no encoding can write out): U+FFFD, which trims and counts the same.
     static QString paneCharacters(QString text);
 
+    // Breaks every line longer than longest characters into lines of at most
+    // that many: at its last space in the second half of that length (the
+    // space becomes the break), else between two characters, never inside a
+    // letter's marks or a surrogate pair. The number of lines that were longer.
+    int breakLongLines(qsizetype longest);
+
     const QString &text() const { return m_text; }
     const std::vector<Run> &runs() const { return m_runs; }
     bool isEmpty() const { return m_text.isEmpty(); }

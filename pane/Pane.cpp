@@ -22,6 +22,7 @@
 #include <QResizeEvent>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QLocale>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -39,6 +40,9 @@ const QString plainInsteadNotice = QStringLiteral(
     "Оформление вставленного текста слишком велико или сложно: вставлен простой текст.");
 const QString typingWaitsNotice = QStringLiteral(
     "Текст вставляется; набранное сейчас появится в нём, когда вставка закончится.");
+const QString longLinesNotice = QStringLiteral(
+    "Строк длиннее %1 знаков во вставленном тексте: %2. Каждая вставлена несколькими строками, "
+    "разбитыми по пробелам: строку длиннее окно не успевало бы перестраивать при наборе.");
 const QString tooLargeFailure = QStringLiteral(
     "В буфере обмена больше 256 МБ; такой текст не вставляется. Текст не изменён.");
 
@@ -340,12 +344,13 @@ void Pane::insertFromMimeData(const QMimeData *source)
         return;
     // The program's own data (a drag or the selection from a pane) is its snapshot.
     const auto *snapshot = qobject_cast<const SnapshotMimeData *>(source);
-    const FormattedText text = snapshot ? snapshot->snapshot()
-                                        : PasteJob::convert(source->hasHtml() ? source->html() : QString(),
-                                                            source->hasText() ? source->text() : QString())
-                                              .text;
+    FormattedText text = snapshot ? snapshot->snapshot()
+                                  : PasteJob::convert(source->hasHtml() ? source->html() : QString(),
+                                                      source->hasText() ? source->text() : QString())
+                                        .text;
     if (text.isEmpty())
         return;
+    noteLongLines(text.breakLongLines(longestLine));
     QTextCursor cursor = textCursor();
     text.insertAt(cursor);
     setTextCursor(cursor);
@@ -512,10 +517,17 @@ Pane::PasteOutcome Pane::waitForJob(PasteJob &job)
     return outcome;
 }
 
-Pane::PasteOutcome Pane::insertPasted(const FormattedText &pasted, bool plainInstead, bool showCaret)
+void Pane::noteLongLines(int lines)
+{
+    if (lines > 0)
+        Q_EMIT notice(longLinesNotice.arg(QLocale(QLocale::Russian).toString(longestLine)).arg(lines));
+}
+
+Pane::PasteOutcome Pane::insertPasted(FormattedText pasted, bool plainInstead, bool showCaret)
 {
     if (pasted.isEmpty())
         return PasteOutcome::Nothing;
+    const int longLines = pasted.breakLongLines(longestLine);
     QTextCursor cursor = textCursor();
     const int start = cursor.selectionStart();
     const QTextDocumentFragment replaced = cursor.selection();
@@ -551,6 +563,7 @@ Pane::PasteOutcome Pane::insertPasted(const FormattedText &pasted, bool plainIns
     }
     if (plainInstead)
         Q_EMIT notice(plainInsteadNotice);
+    noteLongLines(longLines);
     return plainInstead ? PasteOutcome::PlainInstead : PasteOutcome::Pasted;
 }
 

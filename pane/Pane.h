@@ -57,6 +57,11 @@ public:
     // which the copy «Очистить» keeps need not look for.
     void setDrawnOnlyFormats(QList<QTextCharFormat> formats) { m_drawnOnly = std::move(formats); }
 
+    // Qt lays a line out whole at every keystroke in it, so a text pasted or
+    // dropped in holds no line longer than this: a longer one goes in as
+    // several (FormattedText::breakLongLines), and notice() says so.
+    static constexpr int longestLine = 10000;
+
     // The full plain text, line breaks included, every other character as it stands.
     QString wholeText() const;
 
@@ -135,7 +140,8 @@ private:
     bool keepTyped(const QEvent &event);
     void typeKept(bool apply);
     PasteOutcome waitForJob(PasteJob &job);
-    PasteOutcome insertPasted(const FormattedText &pasted, bool plainInstead, bool showCaret);
+    PasteOutcome insertPasted(FormattedText pasted, bool plainInstead, bool showCaret);
+    void noteLongLines(int lines);
 
     QWidget *m_wheelTarget = nullptr;
     FollowingLayout *m_layout = nullptr;
