@@ -47,7 +47,7 @@ const QString tooLargeFailure = QStringLiteral(
     "В буфере обмена больше 256 МБ; такой текст не вставляется. Текст не изменён.");
 
 // How often the window paints while a long text goes in.
-constexpr int paintInterval = 100; // ms
+constexpr int paintInterval = 50; // ms
 
 // The pane's own vertical bar, whose value is the top line. The pane moves it
 // with its signals blocked when the caret pulls the view along; a change of
