@@ -100,7 +100,7 @@ protected:
 };
 
 // Slices of a long insertion, small enough that the window paints between them.
-constexpr qsizetype insertSlice = 64 * 1024;
+constexpr qsizetype insertSlice = 32 * 1024;
 
 } // namespace
 
