@@ -535,12 +535,16 @@ Pane::PasteOutcome Pane::insertPasted(FormattedText pasted, bool plainInstead, b
     setReadOnly(true);
     QElapsedTimer painted;
     painted.start();
+    QElapsedTimer slice;
+    slice.start();
     bool complete = false;
     try {
         complete = pasted.insertAt(cursor, [&] {
-            if (painted.elapsed() >= paintInterval) {
+            // Painted already where the next slice, as long as this one, would end past the interval.
+            if (painted.elapsed() + slice.restart() >= paintInterval) {
                 QCoreApplication::processEvents();
                 painted.restart();
+                slice.restart();
             }
             return !m_pasteCancelled;
         });
