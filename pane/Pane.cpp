@@ -32,6 +32,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <utility>
+
 namespace {
 
 const QString noAnswerNotice = QStringLiteral(
@@ -470,7 +472,7 @@ Pane::PasteOutcome Pane::pasteNow(bool showCaret)
         PasteJob::Result result = job->take();
         switch (result.status) {
         case Status::Read:
-            return insertPasted(result.text, result.plainInstead, showCaret);
+            return insertPasted(std::move(result.text), result.plainInstead, showCaret);
         case Status::Empty:
             return PasteOutcome::Nothing;
         case Status::NoAnswer:
