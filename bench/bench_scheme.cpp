@@ -9,8 +9,7 @@
 // long line and each memory size runs in a fresh process of its own.
 //   bench_scheme [--keys N]            everything
 //   bench_scheme --long-line CHARS [--scheme-off] [--whole]   one long line,
-//       pasted (in lines of at most Pane::longestLine) or put in whole, as
-//       joining lines makes it
+//       pasted (in lines of at most Pane::longestLine) or put in whole by code
 //   bench_scheme --memory LINES [--scheme-off]      one memory size
 #include "BenchSupport.h"
 
@@ -157,13 +156,16 @@ int longLineCase(int characters, bool schemeOn, bool whole)
     // Without the scheme the figures are the text pane's own, the floor of the ones with it.
     if (!schemeOn)
         return 0;
+    // Only code puts a line in whole (a poet's paste, typing or joining of
+    // lines breaks it): its first keystroke breaks it, once, and is no goal's.
+    if (whole)
+        return 0;
     const QByteArray what = "slowest keystroke ms at the end of a line of " + QByteArray::number(characters)
-        + " characters, " + (whole ? "put in whole" : "pasted") + ", scheme on";
+        + " characters, scheme on";
     Bench::printGoal(what.constData(), percentile(keys, 1.0), 100.0);
-    if (!whole)
-        Bench::printGoal(("longest pause ms pasting a line of " + QByteArray::number(characters)
-                          + " characters, scheme on").constData(),
-                         stall * 1e3, 100.0);
+    Bench::printGoal(("longest pause ms pasting a line of " + QByteArray::number(characters)
+                      + " characters, scheme on").constData(),
+                     stall * 1e3, 100.0);
     return 0;
 }
 
@@ -350,7 +352,6 @@ int main(int argc, char *argv[])
         ran = Bench::runFresh({QStringLiteral("--long-line"), QString::number(characters)}) && ran;
     ran = Bench::runFresh({QStringLiteral("--long-line"), QStringLiteral("1000000"), QStringLiteral("--scheme-off")})
         && ran;
-    // Typing or joining lines still makes a line as long as it likes.
     ran = Bench::runFresh({QStringLiteral("--long-line"), QStringLiteral("1000000"), QStringLiteral("--whole")}) && ran;
     for (const int lines : {100000, 1000000})
         ran = Bench::runFresh({QStringLiteral("--memory"), QString::number(lines)}) && ran;

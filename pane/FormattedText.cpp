@@ -183,6 +183,27 @@ FormattedText FormattedText::fromPlainText(QString text)
     return FormattedText(paneCharacters(normalizeLineBreaks(std::move(text))), {});
 }
 
+std::vector<qsizetype> FormattedText::breakPlaces(QStringView line, qsizetype longest)
+{
+    std::vector<qsizetype> places;
+    for (qsizetype from = 0; line.size() - from > longest;) {
+        qsizetype cut = from + longest;
+        while (cut > from + longest / 2 && !line.at(cut).isSpace())
+            --cut;
+        if (line.at(cut).isSpace()) {
+            places.push_back(cut);
+            from = cut + 1;
+            continue;
+        }
+        cut = from + longest;
+        while (cut > from + 1 && (line.at(cut).isMark() || line.at(cut).isLowSurrogate()))
+            --cut;
+        places.push_back(cut);
+        from = cut;
+    }
+    return places;
+}
+
 int FormattedText::breakLongLines(qsizetype longest)
 {
     int broken = 0;
@@ -191,22 +212,14 @@ int FormattedText::breakLongLines(qsizetype longest)
     for (qsizetype lineStart = 0; lineStart <= size;) {
         const qsizetype found = m_text.indexOf(QLatin1Char('\n'), lineStart);
         const qsizetype lineEnd = found < 0 ? size : found;
-        if (lineEnd - lineStart > longest)
+        if (lineEnd - lineStart > longest) {
             ++broken;
-        for (qsizetype from = lineStart; lineEnd - from > longest;) {
-            qsizetype cut = from + longest;
-            while (cut > from + longest / 2 && !m_text.at(cut).isSpace())
-                --cut;
-            if (m_text.at(cut).isSpace()) {
-                m_text[cut] = QLatin1Char('\n');
-                from = cut + 1;
-                continue;
+            for (const qsizetype place : breakPlaces(QStringView(m_text).sliced(lineStart, lineEnd - lineStart), longest)) {
+                if (m_text.at(lineStart + place).isSpace())
+                    m_text[lineStart + place] = QLatin1Char('\n');
+                else
+                    inserted.push_back(lineStart + place);
             }
-            cut = from + longest;
-            while (cut > from + 1 && (m_text.at(cut).isMark() || m_text.at(cut).isLowSurrogate()))
-                --cut;
-            inserted.push_back(cut);
-            from = cut;
         }
         lineStart = lineEnd + 1;
     }

@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -354,7 +355,12 @@ void Pane::insertFromMimeData(const QMimeData *source)
         return;
     noteLongLines(text.breakLongLines(longestLine));
     QTextCursor cursor = textCursor();
+    const int start = cursor.selectionStart();
     text.insertAt(cursor);
+    // The first and the last line dropped join the lines around them.
+    const QTextBlock first = document()->findBlock(start);
+    breakLongLine(cursor.block(), true);
+    breakLongLine(first, true);
     setTextCursor(cursor);
     ensureCursorVisible();
 }
@@ -385,7 +391,58 @@ void Pane::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    const bool edits = (!event->text().isEmpty() && event->text().at(0).isPrint())
+        || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+    if (edits && !isReadOnly() && mayGrowPastLongest(event->key(), int(event->text().size()))) {
+        // Typing or joining two lines may leave a line longer than a pane
+        // holds: it is broken within the keystroke's own edit, before Qt lays it out.
+        QTextCursor edit(document());
+        edit.beginEditBlock();
+        QPlainTextEdit::keyPressEvent(event);
+        breakLongLine(textCursor().block(), false);
+        edit.endEditBlock();
+        ensureCursorVisible();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+bool Pane::mayGrowPastLongest(int key, int added) const
+{
+    const QTextCursor caret = textCursor();
+    const QTextBlock first = document()->findBlock(caret.selectionStart());
+    const QTextBlock last = document()->findBlock(caret.selectionEnd());
+    int length = first.length() + (first == last ? 0 : last.length()) + added;
+    if (!caret.hasSelection() && key == Qt::Key_Backspace && caret.atBlockStart() && first.previous().isValid())
+        length += first.previous().length();
+    if (!caret.hasSelection() && key == Qt::Key_Delete && caret.atBlockEnd() && first.next().isValid())
+        length += first.next().length();
+    return length - 1 > longestLine;
+}
+
+void Pane::breakLongLine(const QTextBlock &block, bool afterTheEdit)
+{
+    if (!block.isValid() || block.length() - 1 <= longestLine)
+        return;
+    const int start = block.position();
+    const QString text = block.text();
+    const std::vector<qsizetype> places = FormattedText::breakPlaces(text, longestLine);
+    QTextCursor cursor(document());
+    // The breaking is part of the edit that made the line so long: one undo takes both back.
+    if (afterTheEdit)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+    // From the end, so that the places before stay where they are.
+    for (auto place = places.rbegin(); place != places.rend(); ++place) {
+        cursor.setPosition(start + int(*place));
+        // The space selected, not deleted: deleting asks the whole line where its next character is.
+        if (text.at(*place).isSpace())
+            cursor.setPosition(start + int(*place) + 1, QTextCursor::KeepAnchor);
+        cursor.insertBlock();
+    }
+    cursor.endEditBlock();
+    noteLongLines(1);
 }
 
 void Pane::cancelPaste()
@@ -563,6 +620,10 @@ Pane::PasteOutcome Pane::insertPasted(FormattedText pasted, bool plainInstead, b
     setReadOnly(readOnly);
     if (!complete)
         return PasteOutcome::Cancelled;
+    // The first and the last line pasted join the lines around them.
+    const QTextBlock first = document()->findBlock(start);
+    breakLongLine(cursor.block(), true);
+    breakLongLine(first, true);
     if (showCaret) {
         setTextCursor(cursor);
         ensureCursorVisible();
@@ -579,15 +640,24 @@ void Pane::inputMethodEvent(QInputMethodEvent *event)
         event->accept();
         return;
     }
+    const bool growing = !isReadOnly() && mayGrowPastLongest(Qt::Key_unknown, int(event->commitString().size()));
+    QTextCursor edit(document());
+    if (growing)
+        edit.beginEditBlock();
     if (!hasForeignLineBreaks(event->commitString())) {
         QPlainTextEdit::inputMethodEvent(event);
-        return;
+    } else {
+        QInputMethodEvent composed(event->preeditString(), event->attributes());
+        composed.setCommitString(normalizeLineBreaks(event->commitString()),
+                                 event->replacementStart(), event->replacementLength());
+        QPlainTextEdit::inputMethodEvent(&composed);
+        event->setAccepted(composed.isAccepted());
     }
-    QInputMethodEvent composed(event->preeditString(), event->attributes());
-    composed.setCommitString(normalizeLineBreaks(event->commitString()),
-                             event->replacementStart(), event->replacementLength());
-    QPlainTextEdit::inputMethodEvent(&composed);
-    event->setAccepted(composed.isAccepted());
+    if (growing) {
+        breakLongLine(textCursor().block(), false);
+        edit.endEditBlock();
+        ensureCursorVisible();
+    }
 }
 
 void Pane::resizeEvent(QResizeEvent *event)
