@@ -17,12 +17,12 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
-#include <QLocale>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -46,6 +46,9 @@ const QString typingWaitsNotice = QStringLiteral(
 const QString longLinesNotice = QStringLiteral(
     "Строк длиннее %1 знаков во вставленном тексте: %2. Каждая вставлена несколькими строками, "
     "разбитыми по пробелам: строку длиннее окно не успевало бы перестраивать при наборе.");
+const QString longLineNotice = QStringLiteral(
+    "Строка стала длиннее %1 знаков и разбита по пробелам на несколько: "
+    "строку длиннее окно не успевало бы перестраивать при наборе.");
 const QString tooLargeFailure = QStringLiteral(
     "В буфере обмена больше 256 МБ; такой текст не вставляется. Текст не изменён.");
 
@@ -353,14 +356,14 @@ void Pane::insertFromMimeData(const QMimeData *source)
                                         .text;
     if (text.isEmpty())
         return;
-    noteLongLines(text.breakLongLines(longestLine));
+    int longLines = text.breakLongLines(longestLine);
     QTextCursor cursor = textCursor();
     const int start = cursor.selectionStart();
     text.insertAt(cursor);
     // The first and the last line dropped join the lines around them.
     const QTextBlock first = document()->findBlock(start);
-    breakLongLine(cursor.block(), true);
-    breakLongLine(first, true);
+    longLines += int(breakLongLine(cursor.block(), true)) + int(breakLongLine(first, true));
+    noteLongLines(longLines);
     setTextCursor(cursor);
     ensureCursorVisible();
 }
@@ -399,9 +402,11 @@ void Pane::keyPressEvent(QKeyEvent *event)
         QTextCursor edit(document());
         edit.beginEditBlock();
         QPlainTextEdit::keyPressEvent(event);
-        breakLongLine(textCursor().block(), false);
+        const bool broken = breakLongLine(textCursor().block(), false);
         edit.endEditBlock();
         ensureCursorVisible();
+        if (broken)
+            Q_EMIT notice(longLineNotice.arg(QLocale(QLocale::Russian).toString(longestLine)));
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
@@ -420,10 +425,10 @@ bool Pane::mayGrowPastLongest(int key, int added) const
     return length - 1 > longestLine;
 }
 
-void Pane::breakLongLine(const QTextBlock &block, bool afterTheEdit)
+bool Pane::breakLongLine(const QTextBlock &block, bool afterTheEdit)
 {
     if (!block.isValid() || block.length() - 1 <= longestLine)
-        return;
+        return false;
     const int start = block.position();
     const QString text = block.text();
     const std::vector<qsizetype> places = FormattedText::breakPlaces(text, longestLine);
@@ -442,7 +447,7 @@ void Pane::breakLongLine(const QTextBlock &block, bool afterTheEdit)
         cursor.insertBlock();
     }
     cursor.endEditBlock();
-    noteLongLines(1);
+    return true;
 }
 
 void Pane::cancelPaste()
@@ -586,7 +591,7 @@ Pane::PasteOutcome Pane::insertPasted(FormattedText pasted, bool plainInstead, b
 {
     if (pasted.isEmpty())
         return PasteOutcome::Nothing;
-    const int longLines = pasted.breakLongLines(longestLine);
+    int longLines = pasted.breakLongLines(longestLine);
     QTextCursor cursor = textCursor();
     const int start = cursor.selectionStart();
     const QTextDocumentFragment replaced = cursor.selection();
@@ -622,8 +627,7 @@ Pane::PasteOutcome Pane::insertPasted(FormattedText pasted, bool plainInstead, b
         return PasteOutcome::Cancelled;
     // The first and the last line pasted join the lines around them.
     const QTextBlock first = document()->findBlock(start);
-    breakLongLine(cursor.block(), true);
-    breakLongLine(first, true);
+    longLines += int(breakLongLine(cursor.block(), true)) + int(breakLongLine(first, true));
     if (showCaret) {
         setTextCursor(cursor);
         ensureCursorVisible();
@@ -654,9 +658,11 @@ void Pane::inputMethodEvent(QInputMethodEvent *event)
         event->setAccepted(composed.isAccepted());
     }
     if (growing) {
-        breakLongLine(textCursor().block(), false);
+        const bool broken = breakLongLine(textCursor().block(), false);
         edit.endEditBlock();
         ensureCursorVisible();
+        if (broken)
+            Q_EMIT notice(longLineNotice.arg(QLocale(QLocale::Russian).toString(longestLine)));
     }
 }
 

@@ -147,8 +147,8 @@ private:
     // line to a neighbour, could leave a line longer than longestLine.
     bool mayGrowPastLongest(int key, int added) const;
     // Breaks a line longer than longestLine, in the edit running or, after
-    // the edit, as a part of it.
-    void breakLongLine(const QTextBlock &block, bool afterTheEdit);
+    // the edit, as a part of it; false for a line no longer.
+    bool breakLongLine(const QTextBlock &block, bool afterTheEdit);
 
     QWidget *m_wheelTarget = nullptr;
     FollowingLayout *m_layout = nullptr;

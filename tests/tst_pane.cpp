@@ -268,22 +268,28 @@ void TestPane::longLineTypedOrJoinedBreaks_data()
     QTest::addColumn<bool>("atLineEnd");
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("line"); // the one line the keystroke makes, before any breaking
+    QTest::addColumn<QString>("clipboard"); // pasted with Ctrl+V where not empty
 
     const QString full = prose(Pane::longestLine);
     const QString first = prose(6000);
     const QString second = QStringLiteral("ах ") + prose(6000);
     QTest::newRow("a letter typed at the end of a line as long as a pane holds")
-        << full << 0 << true << int(Qt::Key_unknown) << full + QStringLiteral("я");
+        << full << 0 << true << int(Qt::Key_unknown) << full + QStringLiteral("я") << QString();
     QTest::newRow("two long lines joined by Delete")
-        << first + QLatin1Char('\n') + second << 0 << true << int(Qt::Key_Delete) << first + second;
+        << first + QLatin1Char('\n') + second << 0 << true << int(Qt::Key_Delete) << first + second << QString();
     QTest::newRow("two long lines joined by Backspace")
-        << first + QLatin1Char('\n') + second << 1 << false << int(Qt::Key_Backspace) << first + second;
+        << first + QLatin1Char('\n') + second << 1 << false << int(Qt::Key_Backspace) << first + second
+        << QString();
+    // Each pasted line is short enough; the one it joins at the caret is not.
+    QTest::newRow("a paste joined to a long line at the caret")
+        << first << 0 << true << int(Qt::Key_V) << first + second << second;
     QTest::newRow("short lines joined stay one line")
-        << QStringLiteral("мой дядя\nсамых") << 0 << true << int(Qt::Key_Delete) << QStringLiteral("мой дядясамых");
+        << QStringLiteral("мой дядя\nсамых") << 0 << true << int(Qt::Key_Delete) << QStringLiteral("мой дядясамых")
+        << QString();
 }
 
-// A keystroke that leaves a line longer than a pane holds breaks it at its
-// spaces, says so, and one undo takes both back.
+// A keystroke (a letter, Backspace, Delete, Ctrl+V) that leaves a line longer
+// than a pane holds breaks it at its spaces, says so, and one undo takes both back.
 void TestPane::longLineTypedOrJoinedBreaks()
 {
     QFETCH(QString, initial);
@@ -291,6 +297,7 @@ void TestPane::longLineTypedOrJoinedBreaks()
     QFETCH(bool, atLineEnd);
     QFETCH(int, key);
     QFETCH(QString, line);
+    QFETCH(QString, clipboard);
 
     Pane pane;
     pane.setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -302,10 +309,14 @@ void TestPane::longLineTypedOrJoinedBreaks()
     pane.setTextCursor(caret);
     QSignalSpy notices(&pane, &Pane::notice);
 
-    if (key == Qt::Key_unknown)
+    if (!clipboard.isEmpty()) {
+        QApplication::clipboard()->setText(clipboard);
+        QTest::keyClick(&pane, Qt::Key_V, Qt::ControlModifier);
+    } else if (key == Qt::Key_unknown) {
         QTest::sendKeyEvent(QTest::Click, &pane, Qt::Key_unknown, QChar(u'я'), Qt::NoModifier);
-    else
+    } else {
         QTest::keyClick(&pane, Qt::Key(key));
+    }
 
     QStringList pieces;
     for (int i = 0; i < pane.lineCount(); ++i) {
