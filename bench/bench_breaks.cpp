@@ -283,6 +283,17 @@ std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, int 
         return std::nullopt;
     const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
     const auto strong = [metre](int s) { return isStrong(metre, s); };
+    // Where a word set at first keeps the metre with its stress on vowel: on a
+    // strong place, or as a ternary line's free beginning, a stress on its
+    // first syllable by a word that ends by the first strong place (Ла́сковых и
+    // весёлых подруг), which the metre rightly allows: no break.
+    int firstStrong = 0;
+    while (!strong(firstStrong))
+        ++firstStrong;
+    const auto keeps = [&](int first, int syllables, int vowel) {
+        return strong(first + vowel)
+               || (period(metre) == 3 && first == 0 && vowel == 0 && syllables - 1 <= firstStrong);
+    };
     std::vector<int> order(voiced.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
@@ -310,7 +321,7 @@ std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, int 
                 continue;
             const Word &next = words.words[size_t(voiced[size_t(at + 1)])];
             const int v = certainStress(next);
-            if (v < 0 || strong(next.firstSyllable + v - 1))
+            if (v < 0 || keeps(next.firstSyllable - 1, next.syllables(), v))
                 continue;
             return dropped(line, w, next.firstSyllable - 1 + next.syllables());
         }
@@ -323,7 +334,7 @@ std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, int 
                 continue;
             std::vector<const std::pair<QString, int> *> fitting;
             for (const auto &candidate : found->second)
-                if (candidate.second != v && !strong(w.firstSyllable + candidate.second))
+                if (candidate.second != v && !keeps(w.firstSyllable, w.syllables(), candidate.second))
                     fitting.push_back(&candidate);
             if (fitting.empty())
                 continue;
@@ -344,8 +355,8 @@ std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, int 
             // After the swap the next word starts where w did, w after it.
             const int vNext = certainStress(next);
             const int vW = certainStress(w);
-            const bool breaks = (vNext >= 0 && !strong(w.firstSyllable + vNext))
-                                || (vW >= 0 && !strong(w.firstSyllable + next.syllables() + vW));
+            const bool breaks = (vNext >= 0 && !keeps(w.firstSyllable, next.syllables(), vNext))
+                                || (vW >= 0 && !keeps(w.firstSyllable + next.syllables(), w.syllables(), vW));
             if (!breaks)
                 continue;
             const QString first = wordText(line, w);
@@ -427,8 +438,8 @@ void tryBreak(const Poem &poem, Kind kind, const WordPool &pool, std::mt19937 &r
         int offBefore = 0;
         for (const LineVerdict &other : before.lines)
             offBefore += other.fits ? 0 : 1;
-        std::printf("  missed %s: %s/%s %d %s [%s %s, %zu stanzas; before %s, %d off]\t%s\t<- %s\n", kindName(kind),
-                    metreName(poem.metre), metreName(scan.metre), line.feet, qPrintable(line.pattern), qPrintable(feet),
+        std::printf("  missed %s: #%d %s/%s %d %s [%s %s, %zu stanzas; before %s, %d off]\t%s\t<- %s\n", kindName(kind),
+                    poem.entry, metreName(poem.metre), metreName(scan.metre), line.feet, qPrintable(line.pattern), qPrintable(feet),
                     qPrintable(scan.rhymeScheme), poem.stanzas.size(), metreName(before.metre), offBefore,
                     qPrintable(broken->line), qPrintable(stanza[l]));
     }
