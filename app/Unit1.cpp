@@ -31,14 +31,6 @@ namespace {
 // How long start-up waits for the window to be exposed before it finishes anyway.
 constexpr int unexposedStartMs = 500;
 
-QFont paneFont(bool fixedPitch)
-{
-    QFont font(QStringLiteral("Courier New"), 8);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(fixedPitch);
-    return font;
-}
-
 Pane *makePane(QWidget *parent, const char *name, const QString &accessibleName, const QRect &geometry)
 {
     auto *pane = new Pane(parent);
@@ -53,7 +45,7 @@ Pane *makePane(QWidget *parent, const char *name, const QString &accessibleName,
 // A text or count pane: no scroll bars of its own (the shared one moves it), no wrapping.
 void makeVersePane(Pane *pane, bool fixedPitch)
 {
-    pane->setFont(paneFont(fixedPitch));
+    pane->setFont(TForm1::paneFont(fixedPitch));
     pane->setLineWrapMode(QPlainTextEdit::NoWrap);
     pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -140,9 +132,7 @@ TForm1::TForm1(QWidget *parent, bool showFirst)
     QPalette colours = palette();
     colours.setColor(QPalette::Window, colours.color(QPalette::Button));
     setPalette(colours);
-    QFont windowFont(QStringLiteral("MS Sans Serif"), 8);
-    windowFont.setStyleHint(QFont::SansSerif);
-    setFont(windowFont);
+    setFont(windowFont());
     if (showFirst) {
         // Nothing in it needs a font yet: the window is mapped at once.
         setOuterSize(WindowSize::start);
@@ -174,6 +164,21 @@ TForm1::TForm1(QWidget *parent, bool showFirst)
 }
 
 TForm1::~TForm1() = default;
+
+QFont TForm1::windowFont()
+{
+    QFont font(QStringLiteral("MS Sans Serif"), 8);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+QFont TForm1::paneFont(bool fixedPitch)
+{
+    QFont font(QStringLiteral("Courier New"), 8);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(fixedPitch);
+    return font;
+}
 
 void TForm1::finishStartup()
 {

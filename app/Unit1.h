@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAbstractSlider>
+#include <QFont>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -43,6 +44,11 @@ public:
     // own start. The first paint finds every control in place either way.
     explicit TForm1(QWidget *parent = nullptr, bool showFirst = false);
     ~TForm1() override;
+
+    // The window's font (the menus, the information pane) and the verse and
+    // count panes' (fixed pitch in the first pair, not in the second).
+    static QFont windowFont();
+    static QFont paneFont(bool fixedPitch);
 
     // Controls, in their order of keyboard tabbing.
     QPushButton *Button1 = nullptr;
