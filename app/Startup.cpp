@@ -6,6 +6,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QImageReader>
 #include <QResource>
 #include <QSysInfo>
 #include <QTextLayout>
@@ -111,9 +112,15 @@ std::vector<QImage> windowIconImages()
 void findWindowFonts()
 {
     QFontDatabase::families();
-    // The panes' empty documents need only the panes' font; the menu bar's
-    // captions are Cyrillic.
+    // In the order the window needs them: a new pane's empty document in the
+    // window's font, then the panes' own font.
+    QFontMetrics(TForm1::windowFont()).height();
     QFontMetrics(TForm1::paneFont(true)).height();
+    // The menu bar's button for entries that find no room has an icon from
+    // the style's pictures, for which Qt's image reader first loads its
+    // format plugins.
+    QImageReader(QStringLiteral(":/icons/16x16/apps/ladomer.png")).format();
+    // The menu bar's captions are Cyrillic.
     QTextLayout captions(QStringLiteral("Подсчитать слоги"), TForm1::windowFont());
     captions.beginLayout();
     captions.createLine();

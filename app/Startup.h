@@ -42,7 +42,7 @@ private:
 std::vector<QImage> windowIconImages();
 
 // Finds the fonts of the window's first paint (the font database, the panes'
-// font and the menus' with their fallbacks for Cyrillic). Needs the
-// application object; safe beside the window's own use of fonts, which Qt
-// serialises.
+// font and the menus' with their fallbacks for Cyrillic) and loads Qt's image
+// format plugins. Needs the application object; safe beside the window's own
+// use of fonts and images, which Qt serialises.
 void findWindowFonts();
