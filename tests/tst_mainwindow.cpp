@@ -349,7 +349,7 @@ void TestMainWindow::startFinishesOnce_data()
     QTest::addColumn<QString>("before");
     QTest::newRow("at the first paint") << "";
     QTest::newRow("at a command that comes first") << "two windows";
-    QTest::newRow("at a key that comes first") << "key";
+    QTest::newRow("at a click that comes first") << "click";
 }
 
 void TestMainWindow::startFinishesOnce()
@@ -363,10 +363,14 @@ void TestMainWindow::startFinishesOnce()
         // the second pair made.
         form.N12->trigger();
         QVERIFY(form.RichEdit3 && form.RichEdit3->isVisible() && form.RichEdit4->isVisible());
-    } else if (before == "key") {
-        QTest::keyClick(form.RichEdit1, Qt::Key_A);
+    } else if (before == "click") {
+        // The menu it opens has every item, the metres' too.
+        const QRect entry = form.menuBar()->actionGeometry(form.N30->menuAction());
+        QTest::mouseClick(form.menuBar(), Qt::LeftButton, {}, entry.center());
         QVERIFY(form.Memo2);
-        QCOMPARE(form.RichEdit1->wholeText(), QStringLiteral("a"));
+        QTRY_VERIFY(form.N30->isVisible());
+        QCOMPARE(form.N30->actions().size(), 13);
+        form.N30->hide();
     }
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTRY_VERIFY(form.Memo2);
