@@ -6,6 +6,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QResource>
 #include <QSysInfo>
@@ -112,8 +113,9 @@ std::vector<QImage> windowIconImages()
 void findWindowFonts()
 {
     QFontDatabase::families();
-    // In the order the window needs them: a new pane's empty document in the
-    // window's font, then the panes' own font.
+    // In the order the window needs them: a new pane's first empty document
+    // in the application's font, then in the window's, then the panes' own font.
+    QFontMetrics(QGuiApplication::font()).height();
     QFontMetrics(TForm1::windowFont()).height();
     QFontMetrics(TForm1::paneFont(true)).height();
     // The menu bar's button for entries that find no room has an icon from
