@@ -191,7 +191,9 @@ void TForm1::finishStartup()
     createScheme();
     createLiveCounts();
     createFinder();
-    startSpeech();
+    // A window closed before its start was finished says nothing.
+    if (!m_closed)
+        startSpeech();
     loadPraiseList();
     // The second pair takes its place (hidden, or beside the first pair).
     if (isVisible())
@@ -490,6 +492,8 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     if (!m_closed) {
         m_closed = true;
+        // Whatever comes after the close finds every part made.
+        ErrorReport::run(this, [this] { finishStartup(); });
         // A paste still running stops where it is.
         RichEdit1->cancelPaste();
         ErrorReport::run(this, [this] { FormClose(); });

@@ -350,6 +350,7 @@ void TestMainWindow::startFinishesOnce_data()
     QTest::newRow("at the first paint") << "";
     QTest::newRow("at a command that comes first") << "two windows";
     QTest::newRow("at a click that comes first") << "click";
+    QTest::newRow("at a close that comes first") << "close";
 }
 
 void TestMainWindow::startFinishesOnce()
@@ -371,8 +372,12 @@ void TestMainWindow::startFinishesOnce()
         QTRY_VERIFY(form.N30->isVisible());
         QCOMPARE(form.N30->actions().size(), 13);
         form.N30->hide();
+    } else if (before == "close") {
+        form.close();
+        QVERIFY(form.Memo2);
     }
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (before != "close")
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTRY_VERIFY(form.Memo2);
     // Past the first paint and the wait for an exposure that never comes.
     QTest::qWait(700);
@@ -381,7 +386,10 @@ void TestMainWindow::startFinishesOnce()
         QCOMPARE(form.centralWidget()->findChildren<QWidget *>(QLatin1String(name)).size(), qsizetype(1));
     QCOMPARE(form.RichEdit3->isVisible(), before == "two windows");
     QVERIFY(form.Memo2->lineCount() > 0);
-    QCOMPARE(m_seams->calls(), (std::vector<EngineCall>{{QStringLiteral("Speak"), QStringLiteral("Приветствуем вас !")}}));
+    // A window closed before its start was finished does not greet.
+    const std::vector<EngineCall> greeting{{QStringLiteral("Speak"), QStringLiteral("Приветствуем вас !")}};
+    QCOMPARE(m_seams->calls(), before == "close" ? std::vector<EngineCall>{} : greeting);
+    QCOMPARE(form.SpeechControl == nullptr, before == "close");
     QVERIFY(m_seams->boxes().empty());
 }
 
