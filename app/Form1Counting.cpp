@@ -337,7 +337,6 @@ void TForm1::connectScrolling()
     // Qt's own menu of the bar would move it without the panes.
     ScrollBar1->setContextMenuPolicy(Qt::PreventContextMenu);
     new BarWheel(ScrollBar1);
-
 }
 
 void TForm1::connectPairScrolling(Pane *text, Pane *count)

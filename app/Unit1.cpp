@@ -108,7 +108,7 @@ auto TForm1::guarded(void (TForm1::*handler)(Args...))
     return [this, handler](Args... args) {
         // A command that comes before the window has finished starting (from
         // a screen reader, say) finishes it first.
-        finishStartup();
+        ErrorReport::run(this, [this] { finishStartup(); });
         // While a long count, scroll or paste runs, only «Выход» acts.
         if (m_longWork || m_pastesRunning > 0) {
             if constexpr (sizeof...(Args) == 0) {
