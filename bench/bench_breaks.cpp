@@ -56,6 +56,7 @@ struct Poem
     int entry = -1; // its index in rifma-dev
     // Each line's feet by its human marks (its last marked stress), 0 where unknown.
     std::vector<std::vector<int>> feet;
+    QString markup; // rifma-dev's stress marks, for listing false marks
 };
 
 std::vector<Stanza> splitStanzas(const QString &text)
@@ -484,8 +485,9 @@ void measureBreaks(const char *corpus, const std::vector<Poem> &poems, const Wor
 }
 
 // Lines a verdict marks off the metre, per 1,000 lines of the stanzas counted.
+// feetAlone counts those marked only for their number of feet.
 double falseMarks(const std::vector<StanzaScan> &scans, const std::function<bool(const StanzaScan &)> &counted,
-                  int &lines, int &marked)
+                  int &lines, int &marked, int &feetAlone)
 {
     for (const StanzaScan &scan : scans) {
         if (!counted(scan))
@@ -493,9 +495,81 @@ double falseMarks(const std::vector<StanzaScan> &scans, const std::function<bool
         for (const LineVerdict &line : scan.lines) {
             ++lines;
             marked += line.fits ? 0 : 1;
+            feetAlone += !line.fits && line.off.empty() ? 1 : 0;
         }
     }
     return lines ? 1000.0 * marked / lines : 0;
+}
+
+// The human marks of one line of a poem, a flag a character of the line as
+// given; empty where the markup has no such line.
+std::vector<bool> marksOf(const Poem &poem, const QString &line)
+{
+    std::vector<bool> marked;
+    for (const QString &markupLine : poem.markup.split(QLatin1Char('\n'))) {
+        Bench::MarkedLine split = Bench::splitMarks(markupLine);
+        if (split.text.trimmed() == line.trimmed()) {
+            const qsizetype shift = split.text.indexOf(line.trimmed()) - line.indexOf(line.trimmed());
+            for (qsizetype c = 0; c < line.size(); ++c)
+                marked.push_back(c + shift >= 0 && c + shift < qsizetype(split.stressed.size())
+                                 && split.stressed[size_t(c + shift)]);
+            break;
+        }
+    }
+    return marked;
+}
+
+// The marked vowel of a word, -1 for none or more than one.
+int markedVowel(const Word &word, const std::vector<bool> &marked)
+{
+    int gold = -1;
+    int count = 0;
+    for (int v = 0; v < word.syllables(); ++v) {
+        if (marked[size_t(word.vowelPositions[size_t(v)])]) {
+            gold = v;
+            ++count;
+        }
+    }
+    return count == 1 ? gold : -1;
+}
+
+// Whether the human marks give every word of two or more syllables of a line
+// its stress: only then do they say the whole line keeps the metre.
+bool fullyMarked(const Poem &poem, const QString &line, LineCache &cache)
+{
+    const std::vector<bool> marked = marksOf(poem, line);
+    if (marked.empty())
+        return false;
+    for (const Word &word : cache.get(line)->words.words)
+        if (word.syllables() >= 2 && markedVowel(word, marked) < 0)
+            return false;
+    return true;
+}
+
+// The words of a false-marked line read otherwise than its human marks say:
+// "word 2>1" (the marks' vowel, then the verdict's), with "+" where the marks'
+// reading was among the word's candidates.
+void printMisread(const Poem &poem, const QString &line, const LineVerdict &verdict, LineCache &cache)
+{
+    const std::vector<bool> marked = marksOf(poem, line);
+    if (marked.empty())
+        return;
+    const LineScan *scan = cache.get(line);
+    QString out;
+    for (const ResolvedWord &resolved : verdict.words) {
+        const Word &word = scan->words.words[size_t(resolved.word)];
+        if (word.syllables() < 2)
+            continue;
+        const int gold = markedVowel(word, marked);
+        if (gold < 0 || gold == resolved.stress)
+            continue;
+        bool candidate = false;
+        for (const StressCandidate &c : word.candidates)
+            candidate = candidate || c.vowel == gold;
+        out += QStringLiteral(" %1 %2>%3%4").arg(word.key).arg(gold).arg(resolved.stress).arg(candidate ? u"+" : u"");
+    }
+    std::printf("      misread:%s%s\n", out.isEmpty() ? " none" : qPrintable(out),
+                fullyMarked(poem, line, cache) ? "" : " (not every word marked)");
 }
 
 // Stress in context: every word of two or more syllables with exactly one
@@ -601,9 +675,11 @@ int main(int argc, char *argv[])
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     int lines = 0;
     int marked = 0;
+    int oneginFeet = 0;
     const double oneginFalse = falseMarks(whole.stanzas, [](const StanzaScan &s) { return s.lines.size() == 14; },
-                                          lines, marked);
-    std::printf("onegin.txt: %d lines of 14-line stanzas, %d marked off the metre\n", lines, marked);
+                                          lines, marked, oneginFeet);
+    std::printf("onegin.txt: %d lines of 14-line stanzas, %d marked off the metre (%d for their feet alone)\n", lines,
+                marked, oneginFeet);
     Bench::printGoal("false marks on onegin.txt's stanza lines, per 1,000", oneginFalse, 5);
     std::printf("scanText(onegin.txt): %.3f s\n", seconds);
     Bench::printGoal("onegin.txt scanned, s", seconds, 0.25);
@@ -627,7 +703,8 @@ int main(int argc, char *argv[])
         poem.stanzas = splitStanzas(Bench::withoutMarks(entry.value(QLatin1String("poem_text")).toString()));
         poem.metre = metres.front();
         poem.entry = i;
-        poem.feet = markedFeet(entry.value(QLatin1String("accentuation_markup")).toString(), poem.metre);
+        poem.markup = entry.value(QLatin1String("accentuation_markup")).toString();
+        poem.feet = markedFeet(poem.markup, poem.metre);
         if (poem.feet.size() != poem.stanzas.size())
             poem.feet.clear();
         if (!poem.stanzas.empty())
@@ -639,27 +716,62 @@ int main(int argc, char *argv[])
     for (int part = 0; part < 2; ++part) {
         int partLines = 0;
         int partMarked = 0;
+        int partFeet = 0;
+        int listedLines = 0;
+        int listedMarked = 0;
+        int listedFeet = 0;
+        int fullLines = 0;
+        int fullMarked = 0;
+        int fullFeet = 0;
+        const int show = qEnvironmentVariableIntValue("LADOMER_SHOW_MARKS");
         for (const Poem &poem : rifmaParts[part]) {
             const std::vector<StanzaScan> scans = scanPoem(poem.stanzas, cache);
-            falseMarks(scans, [](const StanzaScan &) { return true; }, partLines, partMarked);
-            // LADOMER_SHOW_MARKS=1 lists the shaping part's false marks, to study them.
-            if (part == 0 && qEnvironmentVariableIntValue("LADOMER_SHOW_MARKS"))
-                for (size_t s = 0; s < scans.size(); ++s)
-                    for (size_t l = 0; l < scans[s].lines.size(); ++l)
-                        if (!scans[s].lines[l].fits) {
-                            QString feet;
-                            for (const LineVerdict &other : scans[s].lines)
-                                feet += QString::number(other.feet);
-                            std::printf("  #%d %s/%s %d/%d %s [%s %s, %zu stanzas]\t%s\n", poem.entry, metreName(poem.metre),
-                                        metreName(scans[s].metre), scans[s].lines[l].feet, scans[s].lines[l].expectedFeet,
-                                        qPrintable(scans[s].lines[l].pattern), qPrintable(feet),
-                                        qPrintable(scans[s].rhymeScheme), scans.size(), qPrintable(poem.stanzas[s][qsizetype(l)]));
-                        }
+            falseMarks(scans, [](const StanzaScan &) { return true; }, partLines, partMarked, partFeet);
+            for (size_t s = 0; s < scans.size(); ++s) {
+                for (size_t l = 0; l < scans[s].lines.size(); ++l) {
+                    if (!fullyMarked(poem, poem.stanzas[s][qsizetype(l)], cache))
+                        continue;
+                    const LineVerdict &line = scans[s].lines[l];
+                    ++fullLines;
+                    fullMarked += line.fits ? 0 : 1;
+                    fullFeet += !line.fits && line.off.empty() ? 1 : 0;
+                }
+            }
+            // LADOMER_SHOW_MARKS=1 lists the false marks of the even entries, which the program may learn
+            // from; =2 and =3 those of the entries 2 and 0 mod 4 (with their figure), to study beside a
+            // table learned from the other quarter.
+            const bool listed = part == 0 && poem.entry % 2 == 0
+                                && (show == 1 || (show == 2 && poem.entry % 4 == 2) || (show == 3 && poem.entry % 4 == 0));
+            if (!listed)
+                continue;
+            falseMarks(scans, [](const StanzaScan &) { return true; }, listedLines, listedMarked, listedFeet);
+            for (size_t s = 0; s < scans.size(); ++s)
+                for (size_t l = 0; l < scans[s].lines.size(); ++l)
+                    if (!scans[s].lines[l].fits) {
+                        QString feet;
+                        for (const LineVerdict &other : scans[s].lines)
+                            feet += QString::number(other.feet);
+                        std::printf("  #%d %s/%s %d/%d %s [%s %s, %zu stanzas]\t%s\n", poem.entry, metreName(poem.metre),
+                                    metreName(scans[s].metre), scans[s].lines[l].feet, scans[s].lines[l].expectedFeet,
+                                    qPrintable(scans[s].lines[l].pattern), qPrintable(feet),
+                                    qPrintable(scans[s].rhymeScheme), scans.size(), qPrintable(poem.stanzas[s][qsizetype(l)]));
+                        printMisread(poem, poem.stanzas[s][qsizetype(l)], scans[s].lines[l], cache);
+                    }
         }
+        if (part == 0 && show > 0)
+            std::printf("listed entries: %d lines, %d marked off the metre (%d for their feet alone), %.1f per 1,000\n",
+                        listedLines, listedMarked, listedFeet, listedLines ? 1000.0 * listedMarked / listedLines : 0.0);
         const double perThousand = partLines ? 1000.0 * partMarked / partLines : 0;
-        std::printf("%s: %zu poems whose marked stresses fit one metre, %d lines, %d marked off the metre\n",
-                    partNames[part], rifmaParts[part].size(), partLines, partMarked);
+        std::printf("%s: %zu poems whose marked stresses fit one metre, %d lines, %d marked off the metre "
+                    "(%d for their feet alone)\n",
+                    partNames[part], rifmaParts[part].size(), partLines, partMarked, partFeet);
         Bench::printGoal((QByteArray(partNames[part]) + ": false marks per 1,000 lines").constData(), perThousand, 10);
+        // A line with a word the marks leave out may break the metre there
+        // (a stress moved to a line's start): the lines whose every word of two
+        // or more syllables is marked are the ones known to keep it (a figure, no goal).
+        std::printf("%s: %d lines with every word of two or more syllables marked, %d marked off the metre "
+                    "(%d for their feet alone), %.1f per 1,000\n",
+                    partNames[part], fullLines, fullMarked, fullFeet, fullLines ? 1000.0 * fullMarked / fullLines : 0.0);
     }
 
     for (int part = 0; part < 2; ++part)

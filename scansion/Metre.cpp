@@ -128,9 +128,10 @@ LinePlan planLine(const LineWords &line)
     if (std::all_of(plan.words.begin(), plan.words.end(), [](const WordPlan &w) { return w.syllables == 1; }))
         return plan;
     for (auto w = plan.words.rbegin(); w != plan.words.rend(); ++w) {
-        // то ends a line stressed (на то, одно и то же), but not as a part (где-то).
+        // то ends a line stressed (на то, одно и то же), but not as a part (где-то),
+        // and so does да, which there is the answer (уходит? Да.), not the conjunction.
         const Word &word = line.words[size_t(w->word)];
-        if (w->kind == WordPlan::Kind::Free && w->function && (word.key != u"то" || word.hyphenated))
+        if (w->kind == WordPlan::Kind::Free && w->function && ((word.key != u"то" && word.key != u"да") || word.hyphenated))
             continue;
         w->leans = enclitic(w);
         if (w->kind == WordPlan::Kind::Free)

@@ -370,7 +370,8 @@ std::vector<int> feetPattern(std::vector<int> feet, const QString &rhymes)
                 ++votes[feet[i]];
         const auto most = std::max_element(votes.begin(), votes.end(),
                                            [](const auto &a, const auto &b) { return a.second < b.second; });
-        if (most != votes.end() && feet.back() <= most->first - 2) {
+        // A length another line has too is an alternation (4-2-4-2), not a punch line.
+        if (most != votes.end() && feet.back() <= most->first - 2 && votes.count(feet.back()) == 0) {
             feet.back() = 0;
             punchLine = true;
         }
@@ -607,6 +608,54 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
     if (changed)
         stanza.rhymeScheme = rhymeScheme(keys, defaultRhymeTolerance(), severalThreads);
 
+    // The feet the stanza holds its lines to. A last word with two readings on
+    // strong places (ку́пола / купола́, мо́лодцу / молодцу́) first takes the one
+    // that gives the line those feet, where its rhyme stays: the metre chooses
+    // the reading, not a break.
+    std::vector<int> heldFeet;
+    if (isClassical(stanza.metre)) {
+        std::vector<int> ownFeet(n, 0);
+        for (size_t i = 0; i < n; ++i)
+            if (!lines[i]->outsideMetre && !hasForeignLetters(lines[i]->text))
+                ownFeet[i] = readings[i].feet;
+        heldFeet = feetPattern(ownFeet, stanza.rhymeScheme);
+        bool taken = false;
+        for (size_t i = 0; i < n && i < heldFeet.size(); ++i) {
+            if (heldFeet[i] <= 0 || ownFeet[i] <= 0 || ownFeet[i] == heldFeet[i] || !readings[i].fits())
+                continue;
+            const QChar letter = stanza.rhymeScheme[qsizetype(i)];
+            const size_t from = i >= size_t(rhymeReach) ? i - size_t(rhymeReach) : 0;
+            const size_t to = std::min(n, i + size_t(rhymeReach) + 1);
+            for (const FinalAlternative &mine : alternatives[i]) {
+                if (!mine.known || mine.exact || mine.leaning != SIZE_MAX)
+                    continue;
+                // A reading of the word's own (the dictionary's or a guess), not the freedom
+                // a guess has to move to any strong place.
+                const Word &word = lines[i]->words.words[size_t(readings[i].words[mine.word].word)];
+                if (std::none_of(word.candidates.begin(), word.candidates.end(), [&mine](const StressCandidate &c) {
+                        return c.vowel == mine.vowel && (c.source == StressSource::Dictionary || c.source == StressSource::Rule);
+                    }))
+                    continue;
+                const int syllable = word.firstSyllable + mine.vowel;
+                if (!isStrong(stanza.metre, syllable) || classicalFeet(stanza.metre, syllable) != heldFeet[i])
+                    continue;
+                bool rhymes = true;
+                for (size_t j = from; j < to && letter != QLatin1Char('-'); ++j)
+                    if (j != i && stanza.rhymeScheme[qsizetype(j)] == letter)
+                        rhymes = rhymes && rhymeDistance(mine.key, keys[j]) <= defaultRhymeTolerance();
+                if (!rhymes)
+                    continue;
+                takeAlternative(readings[i], lines[i]->words, mine, stanza.metre);
+                keys[i] = mine.key;
+                ownFeet[i] = readings[i].feet;
+                taken = true;
+                break;
+            }
+        }
+        if (taken)
+            heldFeet = feetPattern(ownFeet, stanza.rhymeScheme);
+    }
+
     std::vector<std::pair<int, int>> feet;
     int index = firstLine;
     for (size_t i = 0; i < n; ++i) {
@@ -634,7 +683,7 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
         stanza.feet = count.feet;
         stanza.variableFeet = count.variable;
         if (isClassical(stanza.metre))
-            holdToFeet(stanza, feetPattern(linesFeet(stanza), stanza.rhymeScheme));
+            holdToFeet(stanza, heldFeet);
     }
     return stanza;
 }
