@@ -35,6 +35,7 @@
 #include <unordered_map>
 
 using namespace scansion;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -268,6 +269,60 @@ Break dropped(const QString &line, const Word &word, int to)
     return b;
 }
 
+int firstStrongPlace(Metre metre)
+{
+    int s = 0;
+    while (!isStrong(metre, s))
+        ++s;
+    return s;
+}
+
+// Whether a ternary line's word keeps its stress on vowel by a licence the
+// scansion rightly allows: its first syllable as the line's free beginning
+// (Ла́сковых и весёлых подруг), or a disyllable between two strong places
+// beside one that a word stresses (тоска́ с ка́ждым днём), a personal pronoun
+// (я, мы) stressing none; stressed holds the syllables words stress.
+bool licensed(const Word &word, int vowel, bool lastWord, Metre metre, const std::set<int> &stressed)
+{
+    const int first = word.firstSyllable;
+    if (period(metre) != 3)
+        return false;
+    if (first == 0 && vowel == 0 && word.syllables() - 1 <= firstStrongPlace(metre))
+        return true;
+    const int s = first + vowel;
+    return word.syllables() == 2 && !lastWord && !isStrong(metre, first) && !isStrong(metre, first + 1)
+           && ((vowel == 0 && stressed.count(s - 1) > 0) || (vowel == 1 && stressed.count(s + 1) > 0));
+}
+
+// Whether a word of the broken line from its syllable from up to to keeps
+// the dictionary's one stress on a weak place that no licence covers: else
+// the line is still metrical, and no break.
+bool stressBreaks(const Break &b, Metre metre)
+{
+    static const QStringList pronouns = {u"я"_s,  u"ты"_s, u"он"_s, u"мы"_s, u"вы"_s,  u"мне"_s, u"нам"_s, u"вам"_s,
+                                         u"им"_s, u"их"_s, u"нас"_s, u"вас"_s, u"ей"_s, u"ним"_s, u"них"_s, u"нём"_s};
+    const LineWords words = analyseLine(b.line);
+    std::set<int> stressed;
+    int lastVoiced = -1;
+    for (int i = 0; i < int(words.words.size()); ++i) {
+        const Word &w = words.words[size_t(i)];
+        lastVoiced = w.syllables() > 0 ? i : lastVoiced;
+        if (w.syllables() == 1 && !w.functionWord && !pronouns.contains(w.key) && isStrong(metre, w.firstSyllable))
+            stressed.insert(w.firstSyllable);
+        else if (const int v = certainStress(w); v >= 0)
+            stressed.insert(w.firstSyllable + v);
+    }
+    for (int i = 0; i < int(words.words.size()); ++i) {
+        const Word &w = words.words[size_t(i)];
+        const int v = certainStress(w);
+        if (v < 0 || w.firstSyllable < b.from || w.firstSyllable >= b.to || isStrong(metre, w.firstSyllable + v))
+            continue;
+        if (!licensed(w, v, i == lastVoiced, metre, stressed))
+            return true;
+    }
+    return false;
+}
+
 // held: the feet the verse around holds the line to, 0 where it varies freely
 // (no foot is added or taken away there).
 std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, int held, const WordPool &pool,
@@ -287,6 +342,14 @@ std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, int 
         return std::nullopt;
     const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
     const auto strong = [metre](int s) { return isStrong(metre, s); };
+    // Where a word set at first keeps the metre with its stress on vowel: on a
+    // strong place, or as a ternary line's free beginning (licensed()).
+    const auto keeps = [&](int first, int syllables, int vowel) {
+        return strong(first + vowel)
+               || (period(metre) == 3 && first == 0 && vowel == 0 && syllables - 1 <= firstStrongPlace(metre));
+    };
+    // A line broken by a stress is kept only where that stress breaks the metre.
+    const auto broken = [metre](const Break &b) { return stressBreaks(b, metre) ? std::optional<Break>(b) : std::nullopt; };
     std::vector<int> order(voiced.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
@@ -307,16 +370,20 @@ std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, int 
             b.line.insert(w.start, mono + QLatin1Char(' '));
             b.from = w.firstSyllable;
             b.to = w.firstSyllable + 1 + w.syllables();
-            return b;
+            if (const std::optional<Break> kept = broken(b))
+                return kept;
+            continue;
         }
         case Kind::Dropped: {
             if (w.syllables() != 1 || last)
                 continue;
             const Word &next = words.words[size_t(voiced[size_t(at + 1)])];
             const int v = certainStress(next);
-            if (v < 0 || strong(next.firstSyllable + v - 1))
+            if (v < 0 || keeps(next.firstSyllable - 1, next.syllables(), v))
                 continue;
-            return dropped(line, w, next.firstSyllable - 1 + next.syllables());
+            if (const std::optional<Break> kept = broken(dropped(line, w, next.firstSyllable - 1 + next.syllables())))
+                return kept;
+            continue;
         }
         case Kind::Replaced: {
             const int v = certainStress(w);
@@ -327,7 +394,7 @@ std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, int 
                 continue;
             std::vector<const std::pair<QString, int> *> fitting;
             for (const auto &candidate : found->second)
-                if (candidate.second != v && !strong(w.firstSyllable + candidate.second))
+                if (candidate.second != v && !keeps(w.firstSyllable, w.syllables(), candidate.second))
                     fitting.push_back(&candidate);
             if (fitting.empty())
                 continue;
@@ -337,7 +404,9 @@ std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, int 
             b.line.replace(w.start, w.length, replacement);
             b.from = w.firstSyllable;
             b.to = w.firstSyllable + w.syllables();
-            return b;
+            if (const std::optional<Break> kept = broken(b))
+                return kept;
+            continue;
         }
         case Kind::Swapped: {
             if (last)
@@ -348,8 +417,8 @@ std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, int 
             // After the swap the next word starts where w did, w after it.
             const int vNext = certainStress(next);
             const int vW = certainStress(w);
-            const bool breaks = (vNext >= 0 && !strong(w.firstSyllable + vNext))
-                                || (vW >= 0 && !strong(w.firstSyllable + next.syllables() + vW));
+            const bool breaks = (vNext >= 0 && !keeps(w.firstSyllable, next.syllables(), vNext))
+                                || (vW >= 0 && !keeps(w.firstSyllable + next.syllables(), w.syllables(), vW));
             if (!breaks)
                 continue;
             const QString first = wordText(line, w);
@@ -360,7 +429,9 @@ std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, int 
             b.line.replace(w.start, w.length, second);
             b.from = w.firstSyllable;
             b.to = w.firstSyllable + w.syllables() + next.syllables();
-            return b;
+            if (const std::optional<Break> kept = broken(b))
+                return kept;
+            continue;
         }
         case Kind::Foot:
         case Kind::FootAmongTwo: {
@@ -431,8 +502,8 @@ void tryBreak(const Poem &poem, Kind kind, const WordPool &pool, std::mt19937 &r
         int offBefore = 0;
         for (const LineVerdict &other : before.lines)
             offBefore += other.fits ? 0 : 1;
-        std::printf("  missed %s: %s/%s %d %s [%s %s, %zu stanzas; before %s, %d off]\t%s\t<- %s\n", kindName(kind),
-                    metreName(poem.metre), metreName(scan.metre), line.feet, qPrintable(line.pattern), qPrintable(feet),
+        std::printf("  missed %s: #%d %s/%s %d %s [%s %s, %zu stanzas; before %s, %d off]\t%s\t<- %s\n", kindName(kind),
+                    poem.entry, metreName(poem.metre), metreName(scan.metre), line.feet, qPrintable(line.pattern), qPrintable(feet),
                     qPrintable(scan.rhymeScheme), poem.stanzas.size(), metreName(before.metre), offBefore,
                     qPrintable(broken->line), qPrintable(stanza[l]));
     }

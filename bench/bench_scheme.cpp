@@ -153,7 +153,7 @@ int longLineCase(int characters, bool schemeOn, bool whole)
                 "keystroke at its end p50 %.1f ms, slowest %.1f ms\n",
                 characters, how.constData(), schemeOn ? "on" : "off", whole ? "in" : "paste", paste, stall * 1e3,
                 percentile(keys, 0.5), percentile(keys, 1.0));
-    // Without the scheme the figures are the text pane's own, the floor of the ones with it.
+    // Without the scheme a line goes in whole: the figures are the text pane's own.
     if (!schemeOn)
         return 0;
     // Only code puts a line in whole (a poet's paste, typing or joining of

@@ -356,7 +356,7 @@ void Pane::insertFromMimeData(const QMimeData *source)
                                         .text;
     if (text.isEmpty())
         return;
-    int longLines = text.breakLongLines(longestLine);
+    int longLines = m_breaksLongLines ? text.breakLongLines(longestLine) : 0;
     QTextCursor cursor = textCursor();
     const int start = cursor.selectionStart();
     text.insertAt(cursor);
@@ -414,6 +414,8 @@ void Pane::keyPressEvent(QKeyEvent *event)
 
 bool Pane::mayGrowPastLongest(int key, int added) const
 {
+    if (!m_breaksLongLines)
+        return false;
     const QTextCursor caret = textCursor();
     const QTextBlock first = document()->findBlock(caret.selectionStart());
     const QTextBlock last = document()->findBlock(caret.selectionEnd());
@@ -427,7 +429,7 @@ bool Pane::mayGrowPastLongest(int key, int added) const
 
 bool Pane::breakLongLine(const QTextBlock &block, bool afterTheEdit)
 {
-    if (!block.isValid() || block.length() - 1 <= longestLine)
+    if (!m_breaksLongLines || !block.isValid() || block.length() - 1 <= longestLine)
         return false;
     const int start = block.position();
     const QString text = block.text();
@@ -591,7 +593,7 @@ Pane::PasteOutcome Pane::insertPasted(FormattedText pasted, bool plainInstead, b
 {
     if (pasted.isEmpty())
         return PasteOutcome::Nothing;
-    int longLines = pasted.breakLongLines(longestLine);
+    int longLines = m_breaksLongLines ? pasted.breakLongLines(longestLine) : 0;
     QTextCursor cursor = textCursor();
     const int start = cursor.selectionStart();
     const QTextDocumentFragment replaced = cursor.selection();

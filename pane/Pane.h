@@ -57,11 +57,14 @@ public:
     // which the copy «Очистить» keeps need not look for.
     void setDrawnOnlyFormats(QList<QTextCharFormat> formats) { m_drawnOnly = std::move(formats); }
 
-    // Qt lays a line out whole at every keystroke in it, so no line pasted,
-    // dropped, typed or joined is left longer than this: it goes in as
-    // several (FormattedText::breakPlaces), and notice() says so. The line
-    // operations and setPlainText put lines in as they are.
+    // Qt lays a line out whole at every keystroke in it, so while the scheme
+    // reads a pane (setBreaksLongLines) no line pasted, dropped, typed or
+    // joined is left longer than this: it goes in as several
+    // (FormattedText::breakPlaces), and notice() says so. Otherwise, and for
+    // the line operations and setPlainText, lines go in as they are.
     static constexpr int longestLine = 10000;
+    void setBreaksLongLines(bool on) { m_breaksLongLines = on; }
+    bool breaksLongLines() const { return m_breaksLongLines; }
 
     // The full plain text, line breaks included, every other character as it stands.
     QString wholeText() const;
@@ -150,6 +153,7 @@ private:
     // the edit, as a part of it; false for a line no longer.
     bool breakLongLine(const QTextBlock &block, bool afterTheEdit);
 
+    bool m_breaksLongLines = false;
     QWidget *m_wheelTarget = nullptr;
     FollowingLayout *m_layout = nullptr;
     QMetaObject::Connection m_leaderConnection;

@@ -159,6 +159,8 @@ bool markedByPoet(const Word &word)
 // word's other candidates, or any vowel of a guessed word. A final
 // monosyllable may lean on the stressed word before it (колбасы́ я, где́ вы), or
 // an unstressed one take the stress (пеня́ть на то́).
+constexpr int maxFinalShift = 3;
+
 std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const LineReading &reading, Metre metre)
 {
     std::vector<FinalAlternative> alternatives;
@@ -234,7 +236,10 @@ std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const Li
                     && !(known && c.source == StressSource::Rule)
                     && std::find(vowels.begin(), vowels.end(), c.vowel) == vowels.end())
                     vowels.push_back(c.vowel);
-            for (int distance = 1; distance < word.syllables(); ++distance)
+            // A stress moves a few vowels at most: a word of thousands of
+            // letters pasted as a line would otherwise offer a rhyme on each.
+            const int farthest = std::min(word.syllables(), maxFinalShift + 1);
+            for (int distance = 1; distance < farthest; ++distance)
                 for (const int vowel : {r.stress + distance, r.stress - distance})
                     if (vowel >= 0 && vowel < word.syllables() && isStrong(metre, word.firstSyllable + vowel)
                         && std::find(vowels.begin(), vowels.end(), vowel) == vowels.end())

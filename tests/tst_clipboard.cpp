@@ -659,13 +659,15 @@ void TestClipboard::longLinePastesAsLines_data()
         << QString(1'000'000, QChar(u'ю')) << QString();
 }
 
-// A line longer than a pane holds goes in as several, the poet is told so,
-// the verse around it is as it was, and one undo takes the paste back.
+// With the scheme on, a line longer than a pane holds goes in as several, the
+// poet is told so, the verse around it is as it was, and one undo takes the
+// paste back.
 void TestClipboard::longLinePastesAsLines()
 {
     QFETCH(QString, line);
     QFETCH(QString, breakIs);
 
+    m_form->N31->trigger();
     Pane &text = *m_form->RichEdit1;
     const QString before = stanza.join(QLatin1Char('\n'));
     text.setPlainText(before);

@@ -216,6 +216,8 @@ void TestMetre::ternaryLicences_data()
     QTest::newRow("a disyllable in the gap beside a stressed strong place")
         << u"В стороне жадно ждёшь ты подруг"_s << std::vector<int>{};
     QTest::newRow("a disyllable alone in the gap") << u"Если не вовсе глуп, то молчи"_s << std::vector<int>{3};
+    QTest::newRow("a disyllable in the gap beside a pronoun on the strong place")
+        << u"Знать, забыли и мы снова ждать"_s << std::vector<int>{6};
     QTest::newRow("a stress on the line's first syllable") << u"Будет снова тревогу сердечко"_s << std::vector<int>{};
     QTest::newRow("a first word stressed on it, holding the strong place")
         << u"Ласковых и весёлых подруг"_s << std::vector<int>{};

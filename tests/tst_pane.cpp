@@ -300,6 +300,7 @@ void TestPane::longLineTypedOrJoinedBreaks()
     QFETCH(QString, clipboard);
 
     Pane pane;
+    pane.setBreaksLongLines(true); // as while the scheme reads it
     pane.setLineWrapMode(QPlainTextEdit::NoWrap);
     pane.show();
     pane.setPlainText(initial);

@@ -134,12 +134,9 @@ void TestRobustness::pastedFromOtherProgram_data()
     const QString utf8 = QStringLiteral("UTF8_STRING");
     const QString tenMegabytes = oneginText(260000);
     QTest::newRow("10 MB of verse") << utf8 << tenMegabytes.toUtf8() << tenMegabytes;
-    // A line longer than a pane holds goes in as lines of that length (it has no space to break at).
+    // With the scheme off a line goes in whole, however long.
     const QString megabyteLine = QString(1 << 20, QChar(u'ы'));
-    QStringList pieces;
-    for (qsizetype at = 0; at < megabyteLine.size(); at += Pane::longestLine)
-        pieces << megabyteLine.mid(at, Pane::longestLine);
-    QTest::newRow("one 1 MB line") << utf8 << megabyteLine.toUtf8() << pieces.join(QLatin1Char('\n'));
+    QTest::newRow("one 1 MB line") << utf8 << megabyteLine.toUtf8() << megabyteLine;
     const QString odd = QStringLiteral("а") + QChar(0) + QStringLiteral("я\nשלום мир\nза\u0301мок е\u0308\n🌙 луна 🌙");
     QTest::newRow("NUL, right-to-left, combining marks and emoji") << utf8 << odd.toUtf8() << odd;
     QTest::newRow("Windows, Mac and Unix line ends mixed")
