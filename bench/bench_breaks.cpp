@@ -900,9 +900,12 @@ int main(int argc, char *argv[])
             }
             // LADOMER_SHOW_MARKS=1 lists the false marks of the even entries, which the program may learn
             // from; =2 and =3 those of the entries 2 and 0 mod 4 (with their figure), to study beside a
-            // table learned from the other quarter.
-            const bool listed = part == 0 && poem.entry % 2 == 0
-                                && (show == 1 || (show == 2 && poem.entry % 4 == 2) || (show == 3 && poem.entry % 4 == 0));
+            // table learned from the other quarter; =5 those of the odd entries before 2001, which tuned the
+            // rhyme's rules and lent no stress to the table.
+            const bool listed = part == 0
+                                && (poem.entry % 2 == 0
+                                        ? show == 1 || (show == 2 && poem.entry % 4 == 2) || (show == 3 && poem.entry % 4 == 0)
+                                        : show == 5);
             if (!listed)
                 continue;
             falseMarks(scans, [](const StanzaScan &) { return true; }, listedLines, listedMarked, listedFeet);
