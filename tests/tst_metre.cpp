@@ -270,6 +270,7 @@ void TestMetre::marks_data()
     keeps("a participle in -ённый stressed before its suffix (вру́ченный)", u"И врученный тобой букет"_s);
     keeps("older stress: сча́стливый", u"Имел он счастливый талант"_s);
     keeps("older stress: музы́ка", u"Музыка уж греметь устала;"_s);
+    keeps("older stress: не́званых", u"И незваных гостей бранит;"_s);
     keeps("two-syllable function word: или", u"Или блистали, мой читатель;"_s);
     keeps("two-syllable function word: между", u"Между Онегиным и мной,"_s);
     keeps("proclitic phrase: на́ зиму", u"Солила на зиму грибы,"_s);
