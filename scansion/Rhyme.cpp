@@ -418,6 +418,45 @@ bool rhymes(const RhymeKey &a, const RhymeKey &b, double tolerance)
     return rhymeDistance(a, b) <= tolerance;
 }
 
+namespace {
+
+// How far a poet's looser inexact rhyme stands, past what the scheme hears.
+constexpr double looseRhyme = 0.75;
+
+// An inexact rhyme a poet may take though a reader's ear does not join the
+// lines by it: a feminine or longer end where one consonant after the
+// stressed vowel is another, all else the same, on the same sound before the
+// vowel (ве́тер / ве́чер) or with the two liquids or the two nasals
+// (го́род / хо́лод), never another consonant on another support (ле́то / не́бо)
+// nor a stop's other voice.
+bool looselyRhymes(const RhymeKey &a, const RhymeKey &b)
+{
+    if (!a.isValid() || !b.isValid() || a.afterStress < 1 || a.afterStress != b.afterStress
+        || a.sound.size() != b.sound.size() || a.sound[0] != b.sound[0])
+        return false;
+    int differ = -1;
+    for (int i = 1; i < a.sound.size(); ++i) {
+        if (a.sound[i] == b.sound[i])
+            continue;
+        if (differ >= 0 || isReduced(a.sound[i]) || isReduced(b.sound[i]))
+            return false;
+        differ = i;
+    }
+    if (differ < 0)
+        return false;
+    const auto kind = [](QChar c) {
+        const QChar l = c.toLower();
+        return l == u'р' || l == u'л' ? 1 : l == u'м' || l == u'н' ? 2 : 0;
+    };
+    const QChar x = a.sound[differ];
+    const QChar y = b.sound[differ];
+    if (voicedAgainstVoiceless(x, y))
+        return false; // heard between the vowels (пото́ке / ито́ги)
+    return (!a.support.isNull() && a.support == b.support) || (kind(x) != 0 && kind(x) == kind(y));
+}
+
+} // namespace
+
 RhymeMatch compareRhymes(const RhymeKey &a, const RhymeKey &b)
 {
     const double distance = rhymeDistance(a, b);
@@ -425,6 +464,8 @@ RhymeMatch compareRhymes(const RhymeKey &a, const RhymeKey &b)
         return {RhymeDegree::Exact, distance};
     if (distance <= defaultRhymeTolerance())
         return {RhymeDegree::Approximate, distance};
+    if (distance < never && looselyRhymes(a, b))
+        return {RhymeDegree::Approximate, std::max(distance, looseRhyme)};
     return {RhymeDegree::None, distance};
 }
 

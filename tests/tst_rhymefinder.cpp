@@ -28,6 +28,8 @@ private Q_SLOTS:
     void commonWordsGetRealWords();
     void firstRhymesAPoetAccepts_data();
     void firstRhymesAPoetAccepts();
+    void approximateRhymesAmongTheInexact_data();
+    void approximateRhymesAmongTheInexact();
     void neverTheWordOrItsForms_data();
     void neverTheWordOrItsForms();
     void stressDecidesTheRhymes();
@@ -186,15 +188,32 @@ void TestRhymeFinder::firstRhymesAPoetAccepts()
     QFETCH(QStringList, expected);
     QFETCH(int, within);
     const QStringList rhymes = rhymesFor(word, within);
-    for (const QString &want : expected) {
-        if (!rhymes.contains(want)) {
-            const RhymeSubject a = finder().subject(word);
-            const RhymeSubject b = finder().subject(want);
-            if (compareRhymes(rhymeKey(a.word, a.vowel), rhymeKey(b.word, b.vowel)).degree == RhymeDegree::None)
-                QSKIP(qPrintable(QStringLiteral("the engine does not hear %1 / %2 as a rhyme yet").arg(word, want)));
-        }
+    for (const QString &want : expected)
         QVERIFY2(rhymes.contains(want), qPrintable(want + QStringLiteral(" not in ") + rhymes.join(u' ')));
-    }
+}
+
+void TestRhymeFinder::approximateRhymesAmongTheInexact_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("partner");
+    QTest::newRow("ветер / вечер") << "ветер" << "вечер";
+    QTest::newRow("осень / восемь") << "осень" << "восемь";
+    QTest::newRow("город / холод") << "город" << "холод";
+    QTest::newRow("память / пламя") << "память" << "пламя";
+    QTest::newRow("пламя / память") << "пламя" << "память";
+}
+
+void TestRhymeFinder::approximateRhymesAmongTheInexact()
+{
+    QFETCH(QString, word);
+    QFETCH(QString, partner);
+    RhymeQuery query;
+    query.word = word;
+    query.limit = 2000;
+    const std::vector<FoundRhyme> rhymes = finder().find(query);
+    const auto found = std::find_if(rhymes.begin(), rhymes.end(), [&](const FoundRhyme &r) { return r.word == partner; });
+    QVERIFY2(found != rhymes.end(), qPrintable(partner));
+    QCOMPARE(int(found->degree), int(RhymeDegree::Approximate));
 }
 
 void TestRhymeFinder::neverTheWordOrItsForms_data()
