@@ -162,8 +162,13 @@ void TestRhymeFinder::commonWordsGetRealWords()
             QVERIFY2((c >= u'а' && c <= u'я') || c == u'ё', qPrintable(word + u' ' + rhyme));
         QVERIFY2(!abbreviations.contains(rhyme), qPrintable(word + u' ' + rhyme));
         // hunspell-ru spells every word a poet would take, or the verse uses it
-        // (брега, дерев); a foreign or broken token neither.
-        QVERIFY2(thesaurus.isWord(rhyme) || verseWords().contains(rhyme), qPrintable(word + QStringLiteral(": ") + rhyme));
+        // (брега, дерев), or it is verse's form of a noun in -ние, -тие
+        // (участье); a foreign or broken token none of these.
+        static const QRegularExpression verseForm(QStringLiteral("^(.+[нт])ь(е|я|ю|ем|ям|ями|ях)$"));
+        const QRegularExpressionMatch form = verseForm.match(rhyme);
+        const bool nounInVerse = form.hasMatch() && thesaurus.isWord(form.captured(1) + u'и' + form.captured(2));
+        QVERIFY2(thesaurus.isWord(rhyme) || verseWords().contains(rhyme) || nounInVerse,
+                 qPrintable(word + QStringLiteral(": ") + rhyme));
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace scansion {
 
@@ -70,9 +71,10 @@ int posCode(QStringView pos)
 // How common a word is, from what the table knows of it: its uses in verse,
 // whether it is a common word of the web (tesseract-ocr-rus), a thesaurus
 // headword, a word of the main parts of speech.
-float scoreOf(const RhymeRanking &ranking, std::uint32_t count, bool common, bool headword, bool rule, int pos)
+float scoreOf(const RhymeRanking &ranking, std::uint32_t count, std::uint32_t lemmaCount, bool common, bool headword,
+              bool rule, int pos)
 {
-    float score = ranking.uses * std::log1p(float(count));
+    float score = ranking.uses * std::log1p(float(count)) + ranking.lemmaUses * std::log1p(float(lemmaCount));
     if (common)
         score += ranking.common;
     if (headword)
@@ -158,7 +160,7 @@ RhymeFinder RhymeFinder::fromData(const QByteArray &table, const QHash<QString, 
 {
     RhymeFinder finder;
     const QString text = QString::fromUtf8(table);
-    if (!text.startsWith(u"ladomer-rhymes 1\n")) {
+    if (!text.startsWith(u"ladomer-rhymes 2\n")) {
         finder.m_error = QStringLiteral("Словарь рифм повреждён или отсутствует: рифмы недоступны.");
         return finder;
     }
@@ -171,11 +173,11 @@ RhymeFinder RhymeFinder::fromData(const QByteArray &table, const QHash<QString, 
             end = all.size();
         const QStringView line = all.mid(at, end - at);
         at = end + 1;
-        // word, vowel, part of speech, flags, uses in verse, lemmas
-        QStringView fields[6];
+        // word, vowel, part of speech, flags, uses in verse, lemmas, partners
+        QStringView fields[7];
         int n = 0;
         qsizetype from = 0;
-        for (; n < 6; ++n) {
+        for (; n < 7; ++n) {
             const qsizetype tab = line.indexOf(u'\t', from);
             fields[n] = tab < 0 ? line.mid(from) : line.mid(from, tab - from);
             if (tab < 0) {
@@ -184,7 +186,7 @@ RhymeFinder RhymeFinder::fromData(const QByteArray &table, const QHash<QString, 
             }
             from = tab + 1;
         }
-        if (n != 6 || fields[0].isEmpty())
+        if (n != 7 || fields[0].isEmpty())
             continue;
         Entry entry;
         entry.word = fields[0].toString();
@@ -213,6 +215,8 @@ RhymeFinder RhymeFinder::fromData(const QByteArray &table, const QHash<QString, 
                 id = finder.m_lemmaIds.insert(plain, std::uint32_t(finder.m_lemmaIds.size() + 1));
             entry.lemmas[lemma++] = *id;
         }
+        if (!fields[6].isEmpty())
+            finder.m_partners.insert(withoutYo(entry.word), fields[6].toString().split(u','));
         finder.m_entries.push_back(std::move(entry));
     }
     // The rhyming parts, a slice of the table on each of a few threads.
@@ -231,6 +235,16 @@ RhymeFinder RhymeFinder::fromData(const QByteArray &table, const QHash<QString, 
         return finder;
     }
     finder.m_entries.shrink_to_fit();
+    // How much verse uses a word's lemma, in any of its forms (each spelling once).
+    {
+        std::vector<std::uint32_t> lemmaUses(finder.m_lemmaIds.size() + 1, 0);
+        QHash<QString, bool> counted;
+        for (const Entry &entry : finder.m_entries)
+            if (entry.lemmas[0] != 0 && !std::exchange(counted[entry.word], true))
+                lemmaUses[entry.lemmas[0]] += entry.uses;
+        for (Entry &entry : finder.m_entries)
+            entry.lemmaUses = entry.lemmas[0] != 0 ? lemmaUses[entry.lemmas[0]] : entry.uses;
+    }
     for (std::uint32_t i = 0; i < finder.m_entries.size(); ++i) {
         const Entry &entry = finder.m_entries[i];
         finder.m_buckets[bucketOf(entry.key.sound[0], entry.key.afterStress, entry.key.sound.size())].push_back(i);
@@ -259,7 +273,7 @@ void RhymeFinder::rank(const RhymeRanking &ranking)
 {
     m_ranking = ranking;
     for (Entry &entry : m_entries)
-        entry.score = scoreOf(ranking, entry.uses, entry.common, entry.headword, entry.rule, entry.pos);
+        entry.score = scoreOf(ranking, entry.uses, entry.lemmaUses, entry.common, entry.headword, entry.rule, entry.pos);
     // Most common first, so that a lookup may stop once it has enough.
     for (auto &bucket : m_buckets)
         std::stable_sort(bucket.begin(), bucket.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -402,7 +416,9 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
     constexpr float fitBonus = 50; // first within its degree
     // What the word asked for may add to a word's own score, at most.
     const float mostBonus = std::max(0.0f, r.samePos) + std::max(0.0f, r.support) + std::max(0.0f, r.ending)
-                            + (fitting ? fitBonus : 0.0f);
+                            + std::max(0.0f, r.partner) + (fitting ? fitBonus : 0.0f);
+    const auto rhymed = m_partners.constFind(withoutYo(subject.word));
+    const QStringList *partners = rhymed == m_partners.constEnd() || r.partner == 0 ? nullptr : &*rhymed;
     const QString ownEnding = withoutYo(QStringView(subject.word).right(2));
     const int ownSyllables = vowelsIn(subject.word);
     struct Hit
@@ -413,6 +429,9 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
         bool fits;
     };
     std::vector<Hit> hits;
+    // The best of a list of at least the usual length are chosen, so that a
+    // shorter list is the start of a longer one.
+    const int pool = std::max(query.limit, 50);
     const auto hitOf = [&](std::uint32_t i, const RhymeMatch &match) {
         const Entry &entry = m_entries[i];
         const bool fits = fitting && entry.syllables == query.syllables;
@@ -425,6 +444,8 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
             rank += r.support;
         if (r.ending != 0 && comparePlain(QStringView(entry.word).right(2), ownEnding) == 0)
             rank += r.ending;
+        if (partners && partners->contains(withoutYo(entry.word)))
+            rank += r.partner;
         if (fits)
             rank += fitBonus;
         rank -= r.lengthGap * float(std::abs(int(entry.syllables) - ownSyllables));
@@ -494,7 +515,7 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
             hits.insert(hits.end(), part.begin(), part.end());
     } else {
         std::vector<size_t> next(buckets.size(), 0);
-        const size_t enough = size_t(query.limit) + 16; // a few spare for spellings seen twice
+        const size_t enough = size_t(pool) + 16; // a few spare for spellings seen twice
         Hit hit{};
         for (long read = 0;; ++read) {
             int from = -1;
@@ -527,12 +548,14 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
             continue;
         was = true;
         found.push_back({entry.word, entry.vowel, entry.syllables, hit.match.degree, hit.match.distance, hit.fits});
-        if (int(found.size()) >= query.limit)
+        if (int(found.size()) >= pool)
             break;
     }
     // The best of all degrees chosen, then shown by degree, the order kept within each.
     std::stable_partition(found.begin(), found.end(),
                           [](const FoundRhyme &rhyme) { return rhyme.degree == RhymeDegree::Exact; });
+    if (int(found.size()) > query.limit)
+        found.resize(size_t(query.limit));
     return found;
 }
 
