@@ -6,10 +6,12 @@
 // give it)? The fragments are split by index: the even ones lent their words'
 // counts and the rhymes of their line ends to the shipped table
 // (scansion/data/rifma-words.txt, written by --write-words) and its ranking's
-// weights (--learn), the odd
-// ones measure it; the figures are printed for both parts. Then whether the
-// first rhymes of common words are real words, the lookup time, the first
-// load, and the list shown in the window after Ctrl+R.
+// weights (--learn), the odd ones from 2001 measure it; the figures are
+// printed for both parts. Then whether the
+// first rhymes of common words are real words (--not-words lists the others),
+// the lookup time, the first load, and the list shown in the window after
+// Ctrl+R; --partners-only stops after the partners, --misses lists what the
+// tuning fragments miss, --learn chooses the weights.
 #include "BenchSupport.h"
 
 #include "scansion/finder/RhymeFinder.h"
@@ -29,6 +31,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
@@ -235,13 +238,6 @@ Tuning tuning(const QByteArray &table, const QJsonArray &fragments)
         unseen[it.key()] -= it.value();
     for (auto it = tune.wordCounts.cbegin(); it != tune.wordCounts.cend(); ++it)
         unseen[it.key()] -= it.value();
-    if (const int at = int(QCoreApplication::arguments().indexOf(QStringLiteral("--ends"))); at > 0) {
-        const int more = QCoreApplication::arguments().at(at + 1).toInt();
-        for (auto it = rest.lineEndCounts.cbegin(); it != rest.lineEndCounts.cend(); ++it)
-            unseen[it.key()] += more * it.value();
-        for (auto it = rest.wordCounts.cbegin(); it != rest.wordCounts.cend(); ++it)
-            unseen[it.key()] -= QCoreApplication::arguments().contains(QStringLiteral("--noinside")) ? it.value() : 0;
-    }
     QByteArray blindTable;
     blindTable.reserve(table.size());
     for (const QByteArray &row : table.split('\n')) {
@@ -468,7 +464,7 @@ int main(int argc, char **argv)
                 100 * everything.anywhere);
     Bench::printGoal("partner in the first 10, measure part, %", 100 * shippedHeld.first10, 30, Bench::Better::Higher);
     Bench::printGoal("partner in the first 50, measure part, %", 100 * shippedHeld.first50, 55, Bench::Better::Higher);
-    if (QCoreApplication::arguments().contains(QStringLiteral("--quick")))
+    if (QCoreApplication::arguments().contains(QStringLiteral("--partners-only")))
         return 0;
 
     // Common words: the line ends poets use most in the learn part.
@@ -481,6 +477,7 @@ int main(int argc, char **argv)
     Thesaurus &thesaurus = Thesaurus::shared();
     long shown = 0;
     long real = 0;
+    long verseForms = 0;
     long commonAsked = 0;
     for (size_t i = 0; i < byCount.size() && commonAsked < 200; ++i) {
         if (splitLine(byCount[i].second).syllables < 1)
@@ -491,13 +488,23 @@ int main(int argc, char **argv)
         query.limit = 20;
         for (const FoundRhyme &rhyme : plainFinder.find(query)) {
             ++shown;
-            real += thesaurus.isWord(rhyme.word) ? 1 : 0;
+            if (thesaurus.isWord(rhyme.word)) {
+                ++real;
+                continue;
+            }
+            // Verse's form of a noun in -ние, -тие that hunspell-ru spells (участье).
+            static const QRegularExpression verseForm(QStringLiteral("^(.+[нт])ь(е|я|ю|ем|ям|ями|ях)$"));
+            const QRegularExpressionMatch form = verseForm.match(rhyme.word);
+            const bool verse = form.hasMatch() && thesaurus.isWord(form.captured(1) + u'и' + form.captured(2));
+            verseForms += verse ? 1 : 0;
+            if (!verse || QCoreApplication::arguments().contains(QStringLiteral("--not-words")))
+                std::printf("  not a word hunspell-ru spells: %s (for %s)\n", qPrintable(rhyme.word), qPrintable(query.word));
         }
     }
-    const double realShare = shown ? 100.0 * double(real) / double(shown) : 0;
-    std::printf("first 20 rhymes of the 200 commonest line ends: %ld shown, %ld real words (hunspell-ru spells "
-                "them), %ld not\n",
-                shown, real, shown - real);
+    const double realShare = shown ? 100.0 * double(real + verseForms) / double(shown) : 0;
+    std::printf("first 20 rhymes of the 200 commonest line ends: %ld shown, %ld words hunspell-ru spells, %ld "
+                "verse forms of its nouns in -ние/-тие (участье), %ld neither\n",
+                shown, real, verseForms, shown - real - verseForms);
     Bench::printGoal("real words among the first 20 rhymes of common words, %", realShare, 95, Bench::Better::Higher);
 
     std::vector<double> all = shippedHeld.lookups;

@@ -185,6 +185,8 @@ void TestRhymeFinder::firstRhymesAPoetAccepts_data()
     QTest::newRow("слёзы, ё restored") << "слёзы" << QStringList{"розы", "грёзы", "берёзы"} << 10;
     QTest::newRow("вперёд") << "вперёд" << QStringList{"идёт", "берёт", "живёт"} << 20;
     QTest::newRow("дверь: ends the same, welcome") << "верь" << QStringList{"дверь", "теперь"} << 20;
+    QTest::newRow("verse's forms in -нье") << "вдохновенье" << QStringList{"мгновенье", "забвенье", "волненье"} << 10;
+    QTest::newRow("нам: a name in festvox, a word") << "снам" << QStringList{"нам", "там", "вам"} << 10;
 }
 
 void TestRhymeFinder::firstRhymesAPoetAccepts()
@@ -193,6 +195,8 @@ void TestRhymeFinder::firstRhymesAPoetAccepts()
     QFETCH(QStringList, expected);
     QFETCH(int, within);
     const QStringList rhymes = rhymesFor(word, within);
+    // A short list is the start of the usual one.
+    QCOMPARE(rhymes, rhymesFor(word).mid(0, within));
     for (const QString &want : expected)
         QVERIFY2(rhymes.contains(want), qPrintable(want + QStringLiteral(" not in ") + rhymes.join(u' ')));
 }

@@ -176,7 +176,9 @@ int main(int argc, char **argv)
         for (std::size_t i = 0; i < count; ++i) {
             const Entry entry = entries[i];
             const QRegularExpressionMatch m = nounEnd.match(entry.word);
-            if (entry.pos != u"n" || !m.hasMatch() || vowelIndexOf(entry.word, int(m.capturedEnd(1))) <= entry.vowel)
+            // A noun of the kind, whose nominative ends in -ие (not династия).
+            if (entry.pos != u"n" || !m.hasMatch() || vowelIndexOf(entry.word, int(m.capturedEnd(1))) <= entry.vowel
+                || !festvoxWords.contains(m.captured(1) + QStringLiteral("ие")))
                 continue;
             const QString poetic = m.captured(1) + u'ь' + m.captured(2);
             if (festvoxWords.contains(poetic) || poeticBase.contains(poetic))
