@@ -4,7 +4,10 @@
 // stanzas, rifma-dev poems whose marked stresses fit one metre), and real lines
 // broken in five ways, each in its stanza with the other lines untouched: how
 // many the scanner marks, how many at the right word, and how many untouched
-// lines it marks meanwhile. rifma-dev is split by entry index into a tuning
+// lines it marks meanwhile. A break is held to the goals where the verse
+// around it shows what the line should be: rifma-dev's poems of two lines,
+// and feet changed among fewer than three lines of one length, are printed
+// as figures without goals. rifma-dev is split by entry index into a tuning
 // part that shaped the program and an unseen part (Bench::rifmaUnseen); both are printed.
 #include "BenchSupport.h"
 
@@ -51,6 +54,8 @@ struct Poem
     std::vector<Stanza> stanzas;
     Metre metre = Metre::None;
     int entry = -1; // its index in rifma-dev
+    // Each line's feet by its human marks (its last marked stress), 0 where unknown.
+    std::vector<std::vector<int>> feet;
 };
 
 std::vector<Stanza> splitStanzas(const QString &text)
@@ -100,7 +105,14 @@ std::vector<StanzaScan> scanPoem(const std::vector<Stanza> &stanzas, LineCache &
         firsts.push_back(first);
         first += int(stanza.size()) + 1;
     }
-    return scanStanzas(lines, firsts);
+    // LADOMER_AS_WINDOW=1 decides each stanza against the one before it, as
+    // the window's scheme does, in place of the whole text at once.
+    if (!qEnvironmentVariableIntValue("LADOMER_AS_WINDOW"))
+        return scanStanzas(lines, firsts);
+    std::vector<StanzaScan> scans;
+    for (size_t s = 0; s < lines.size(); ++s)
+        scans.push_back(scanStanza(lines[s], firsts[s], s == 0 ? MetreHint{} : metreHint(lines[s - 1])));
+    return scans;
 }
 
 // The classical metres whose strong places hold every marked stress of a word
@@ -132,6 +144,55 @@ std::vector<Metre> fittingMetres(const QString &markup)
     return stresses >= 4 ? metres : std::vector<Metre>{};
 }
 
+// Each line's feet in the metre by its last marked stress, stanza by stanza
+// as splitStanzas() cuts the text (0 where that stress is on a weak place).
+std::vector<std::vector<int>> markedFeet(const QString &markup, Metre metre)
+{
+    std::vector<std::vector<int>> feet;
+    for (const Stanza &stanza : splitStanzas(markup)) {
+        feet.emplace_back();
+        for (const QString &line : stanza) {
+            const auto [plain, marked] = Bench::splitMarks(line);
+            int last = -1;
+            for (const Word &word : splitLine(plain).words)
+                for (int v = 0; v < word.syllables(); ++v)
+                    if (marked[size_t(word.vowelPositions[size_t(v)])])
+                        last = word.firstSyllable + v;
+            feet.back().push_back(last >= 0 && isStrong(metre, last) ? classicalFeet(metre, last) : 0);
+        }
+    }
+    return feet;
+}
+
+// The feet a line of the poem is held to by the verse around it, or 0: the
+// lines of the poem keep one length, or one length in each place of a period
+// of two or four lines (4-3-4-3, 4-4-4-3), without exception, and every place
+// has at least the given lines (the changed one among them). A line of free
+// iambs with a foot more or less is still metrical.
+int heldFeet(const Poem &poem, size_t stanza, int line, int placeLines)
+{
+    if (stanza >= poem.feet.size() || size_t(line) >= poem.feet[stanza].size())
+        return 0;
+    for (const int period : {1, 2, 4}) {
+        const size_t places = size_t(period);
+        std::vector<std::set<int>> lengths(places);
+        std::vector<int> lines(places, 0);
+        for (const std::vector<int> &feet : poem.feet) {
+            for (size_t l = 0; l < feet.size(); ++l) {
+                if (feet[l] > 0) {
+                    lengths[l % places].insert(feet[l]);
+                    ++lines[l % places];
+                }
+            }
+        }
+        const bool regular = std::all_of(lengths.begin(), lengths.end(), [](const std::set<int> &s) { return s.size() == 1; })
+                             && *std::min_element(lines.begin(), lines.end()) >= placeLines;
+        if (regular)
+            return poem.feet[stanza][size_t(line)];
+    }
+    return 0;
+}
+
 int period(Metre metre)
 {
     return metre == Metre::Iamb || metre == Metre::Trochee ? 2 : 3;
@@ -146,8 +207,11 @@ int certainStress(const Word &word)
     return word.candidates.front().vowel;
 }
 
-enum class Kind { Inserted, Dropped, Replaced, Swapped, Foot };
-constexpr Kind kinds[] = {Kind::Inserted, Kind::Dropped, Kind::Replaced, Kind::Swapped, Kind::Foot};
+// A foot is changed where three other lines or more keep the line's length
+// (FootAmongTwo: where only two do, as in a three-line poem, whose lines may
+// as well vary freely; a figure without a goal).
+enum class Kind { Inserted, Dropped, Replaced, Swapped, Foot, FootAmongTwo };
+constexpr Kind kinds[] = {Kind::Inserted, Kind::Dropped, Kind::Replaced, Kind::Swapped, Kind::Foot, Kind::FootAmongTwo};
 
 const char *kindName(Kind kind)
 {
@@ -157,6 +221,7 @@ const char *kindName(Kind kind)
     case Kind::Replaced: return "word replaced, stressed elsewhere";
     case Kind::Swapped: return "neighbours swapped";
     case Kind::Foot: return "foot added or removed";
+    case Kind::FootAmongTwo: return "foot added or removed, two other lines of its length";
     }
     return "";
 }
@@ -184,8 +249,28 @@ QString wordText(const QString &line, const Word &word)
     return line.mid(word.start, word.length);
 }
 
-std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, const WordPool &pool, std::mt19937 &random)
+// The line without a word and the spaces after it, marked right from where
+// the word stood up to the syllable before to.
+Break dropped(const QString &line, const Word &word, int to)
 {
+    Break b;
+    b.line = line;
+    int end = word.start + word.length;
+    while (end < line.size() && line[end] == QLatin1Char(' '))
+        ++end;
+    b.line.remove(word.start, end - word.start);
+    b.from = word.firstSyllable;
+    b.to = to;
+    return b;
+}
+
+// held: the feet the verse around holds the line to, 0 where it varies freely
+// (no foot is added or taken away there).
+std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, int held, const WordPool &pool,
+                               std::mt19937 &random)
+{
+    if ((kind == Kind::Foot || kind == Kind::FootAmongTwo) && held == 0)
+        return std::nullopt;
     const LineWords words = analyseLine(line);
     std::vector<int> voiced; // words with a vowel, not parts of compounds
     for (int i = 0; i < int(words.words.size()); ++i) {
@@ -227,15 +312,7 @@ std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, cons
             const int v = certainStress(next);
             if (v < 0 || strong(next.firstSyllable + v - 1))
                 continue;
-            Break b;
-            b.line = line;
-            int end = w.start + w.length;
-            while (end < line.size() && line[end] == QLatin1Char(' '))
-                ++end;
-            b.line.remove(w.start, end - w.start);
-            b.from = w.firstSyllable;
-            b.to = next.firstSyllable - 1 + next.syllables();
-            return b;
+            return dropped(line, w, next.firstSyllable - 1 + next.syllables());
         }
         case Kind::Replaced: {
             const int v = certainStress(w);
@@ -281,7 +358,8 @@ std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, cons
             b.to = w.firstSyllable + w.syllables() + next.syllables();
             return b;
         }
-        case Kind::Foot: {
+        case Kind::Foot:
+        case Kind::FootAmongTwo: {
             const int p = period(metre);
             if (pick(2) == 0) {
                 // A word of one foot inserted, its stress on a strong place.
@@ -305,15 +383,7 @@ std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, cons
             const int v = certainStress(w);
             if (w.syllables() != p || v < 0 || !strong(w.firstSyllable + v) || last)
                 continue;
-            Break b;
-            b.line = line;
-            int end = w.start + w.length;
-            while (end < line.size() && line[end] == QLatin1Char(' '))
-                ++end;
-            b.line.remove(w.start, end - w.start);
-            b.from = w.firstSyllable;
-            b.to = w.firstSyllable;
-            return b;
+            return dropped(line, w, w.firstSyllable);
         }
         }
     }
@@ -337,7 +407,9 @@ void tryBreak(const Poem &poem, Kind kind, const WordPool &pool, std::mt19937 &r
     const size_t s = size_t(std::uniform_int_distribution<int>(0, int(poem.stanzas.size()) - 1)(random));
     const Stanza &stanza = poem.stanzas[s];
     const int l = std::uniform_int_distribution<int>(0, int(stanza.size()) - 1)(random);
-    const std::optional<Break> broken = breakLine(stanza[l], kind, poem.metre, pool, random);
+    const int held = kind == Kind::FootAmongTwo ? (heldFeet(poem, s, l, 4) > 0 ? 0 : heldFeet(poem, s, l, 3))
+                                                : heldFeet(poem, s, l, 4);
+    const std::optional<Break> broken = breakLine(stanza[l], kind, poem.metre, held, pool, random);
     if (!broken)
         return;
     std::vector<Stanza> text = poem.stanzas;
@@ -350,15 +422,21 @@ void tryBreak(const Poem &poem, Kind kind, const WordPool &pool, std::mt19937 &r
         QString feet;
         for (const LineVerdict &other : scan.lines)
             feet += QString::number(other.feet) + (other.expectedFeet ? QStringLiteral("!") : QString());
-        std::printf("  missed %s: %s/%s %d %s [%s %s, %zu stanzas]\t%s\t<- %s\n", kindName(kind), metreName(poem.metre),
-                    metreName(scan.metre), line.feet, qPrintable(line.pattern), qPrintable(feet),
-                    qPrintable(scan.rhymeScheme), poem.stanzas.size(), qPrintable(broken->line), qPrintable(stanza[l]));
+        // And the stanza unbroken: its metre and the lines it marked already.
+        const StanzaScan before = scanPoem(poem.stanzas, cache)[s];
+        int offBefore = 0;
+        for (const LineVerdict &other : before.lines)
+            offBefore += other.fits ? 0 : 1;
+        std::printf("  missed %s: %s/%s %d %s [%s %s, %zu stanzas; before %s, %d off]\t%s\t<- %s\n", kindName(kind),
+                    metreName(poem.metre), metreName(scan.metre), line.feet, qPrintable(line.pattern), qPrintable(feet),
+                    qPrintable(scan.rhymeScheme), poem.stanzas.size(), metreName(before.metre), offBefore,
+                    qPrintable(broken->line), qPrintable(stanza[l]));
     }
     if (!line.fits) {
         ++tally.marked;
         const bool atWord = std::any_of(line.off.begin(), line.off.end(),
                                         [&](int syllable) { return syllable >= broken->from && syllable < broken->to; });
-        tally.right += atWord || (kind == Kind::Foot && line.expectedFeet > 0) ? 1 : 0;
+        tally.right += atWord || (line.expectedFeet > 0 && (kind == Kind::Foot || kind == Kind::FootAmongTwo)) ? 1 : 0;
     }
     for (int i = 0; i < int(scan.lines.size()); ++i) {
         if (i == l)
@@ -368,9 +446,17 @@ void tryBreak(const Poem &poem, Kind kind, const WordPool &pool, std::mt19937 &r
     }
 }
 
-void measureBreaks(const char *corpus, const std::vector<Poem> &poems, const WordPool &pool, LineCache &cache)
+// goals: false for figures printed without a goal (poems of two lines, where
+// one line of one metre beside one of another says nothing of which is broken).
+void measureBreaks(const char *corpus, const std::vector<Poem> &poems, const WordPool &pool, LineCache &cache,
+                   bool goals = true)
 {
-    constexpr int wanted = 300;
+    if (poems.empty())
+        return;
+    // LADOMER_BREAKS_PER_KIND=1500 breaks more lines, to study the misses (LADOMER_SHOW_MISSES=1).
+    static const int wanted = qEnvironmentVariableIntValue("LADOMER_BREAKS_PER_KIND") > 0
+                                  ? qEnvironmentVariableIntValue("LADOMER_BREAKS_PER_KIND")
+                                  : 300;
     std::printf("%s (%zu poems):\n", corpus, poems.size());
     for (const Kind kind : kinds) {
         std::mt19937 random(2025);
@@ -381,6 +467,13 @@ void measureBreaks(const char *corpus, const std::vector<Poem> &poems, const Wor
         const double marked = tally.broken ? 100.0 * tally.marked / tally.broken : 0;
         const double right = tally.broken ? 100.0 * tally.right / tally.broken : 0;
         const double falseMarks = tally.untouched ? 1000.0 * tally.falseMarks / tally.untouched : 0;
+        if (kind == Kind::FootAmongTwo || !goals) {
+            if (tally.broken > 0)
+                std::printf("  %s: %d broken lines, %.1f %% marked, %.1f %% at the right word; untouched lines "
+                            "marked %.1f per 1,000 (a figure, no goal)\n",
+                            kindName(kind), tally.broken, marked, right, falseMarks);
+            continue;
+        }
         std::printf("  %s: %d broken lines, %.1f %% marked, %.1f %% at the right word; "
                     "untouched lines marked %.1f per 1,000\n",
                     kindName(kind), tally.broken, marked, right, falseMarks);
@@ -534,6 +627,9 @@ int main(int argc, char *argv[])
         poem.stanzas = splitStanzas(Bench::withoutMarks(entry.value(QLatin1String("poem_text")).toString()));
         poem.metre = metres.front();
         poem.entry = i;
+        poem.feet = markedFeet(entry.value(QLatin1String("accentuation_markup")).toString(), poem.metre);
+        if (poem.feet.size() != poem.stanzas.size())
+            poem.feet.clear();
         if (!poem.stanzas.empty())
             rifmaParts[Bench::rifmaUnseen(i) ? 1 : 0].push_back(std::move(poem));
     }
@@ -577,10 +673,27 @@ int main(int argc, char *argv[])
     for (const Stanza &stanza : all)
         if (stanza.size() == 14)
             fourteen.push_back(stanza);
-    for (size_t s = 0; s + 2 < fourteen.size(); ++s)
-        oneginStanzas.push_back({{fourteen[s], fourteen[s + 1], fourteen[s + 2]}, Metre::Iamb});
-    for (const Stanza &stanza : fourteen)
-        oneginQuatrains.push_back({{stanza.mid(0, 4), stanza.mid(4, 4), stanza.mid(8, 4)}, Metre::Iamb});
+    // Onegin's stanzas are iambic tetrameter throughout.
+    const auto tetrameter = [](const std::vector<Stanza> &stanzas) {
+        std::vector<std::vector<int>> feet;
+        for (const Stanza &stanza : stanzas)
+            feet.emplace_back(size_t(stanza.size()), 4);
+        return feet;
+    };
+    for (size_t s = 0; s + 2 < fourteen.size(); ++s) {
+        Poem poem;
+        poem.stanzas = {fourteen[s], fourteen[s + 1], fourteen[s + 2]};
+        poem.metre = Metre::Iamb;
+        poem.feet = tetrameter(poem.stanzas);
+        oneginStanzas.push_back(std::move(poem));
+    }
+    for (const Stanza &stanza : fourteen) {
+        Poem poem;
+        poem.stanzas = {stanza.mid(0, 4), stanza.mid(4, 4), stanza.mid(8, 4)};
+        poem.metre = Metre::Iamb;
+        poem.feet = tetrameter(poem.stanzas);
+        oneginQuatrains.push_back(std::move(poem));
+    }
     WordPool pool;
     addToPool(pool, fourteen);
     for (const auto &part : rifmaParts)
@@ -588,7 +701,17 @@ int main(int argc, char *argv[])
             addToPool(pool, poem.stanzas);
     measureBreaks("Onegin, 14-line stanzas", oneginStanzas, pool, cache);
     measureBreaks("Onegin, stanzas cut into quatrains", oneginQuatrains, pool, cache);
-    for (int part = 0; part < 2; ++part)
-        measureBreaks(partNames[part], rifmaParts[part], pool, cache);
+    for (int part = 0; part < 2; ++part) {
+        std::vector<Poem> longer;
+        std::vector<Poem> couplets;
+        for (const Poem &poem : rifmaParts[part]) {
+            int poemLines = 0;
+            for (const Stanza &stanza : poem.stanzas)
+                poemLines += int(stanza.size());
+            (poemLines > 2 ? longer : couplets).push_back(poem);
+        }
+        measureBreaks(partNames[part], longer, pool, cache);
+        measureBreaks((QByteArray(partNames[part]) + ", poems of two lines").constData(), couplets, pool, cache, false);
+    }
     return 0;
 }

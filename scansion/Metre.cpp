@@ -227,6 +227,26 @@ LineReading readClassical(const LinePlan &plan, Metre metre, bool choosing = fal
             resolve(reading, w, -1, false);
             continue;
         }
+        // The reading of a word that sets its stress next to a stressed strong
+        // place: the one before it, or the first syllable of the word after it
+        // (which the metre then stresses there); -1 for none.
+        const auto besideStressed = [&](const WordPlan &gap) {
+            const auto next = std::next(&gap);
+            const bool nextStressed =
+                next != plan.words.data() + plan.words.size() && next->first == gap.first + gap.syllables
+                && (next->kind == WordPlan::Kind::Free
+                        ? !next->function
+                        : next->kind == WordPlan::Kind::Fixed && !next->weak
+                              && std::any_of(next->options.begin(), next->options.begin() + next->optionCount,
+                                             [](const StressCandidate &c) { return c.vowel == 0; }));
+            const bool beforeStressed = !reading.stress.empty() && reading.stress.back() == gap.first - 1;
+            for (int i = 0; i < gap.optionCount; ++i) {
+                const int vowel = gap.options[size_t(i)].vowel;
+                if ((vowel == 0 && beforeStressed) || (vowel == gap.syllables - 1 && nextStressed))
+                    return i;
+            }
+            return -1;
+        };
         int chosen = -1;
         int fitting = 0;
         // A weak word takes its own first reading or none (э́то, not это́).
@@ -238,22 +258,29 @@ LineReading readClassical(const LinePlan &plan, Metre metre, bool choosing = fal
                     chosen = i;
             }
         }
-        // A stress before the first strong place of a ternary metre (Бу́дет
-        // сно́ва, Кли́кнул вда́ль) is the line's free beginning, not a break.
-        const bool anacrusis = chosen < 0 && p == 3 && w.first + w.options[0].vowel < o && w.first + w.syllables - 1 <= o;
+        // A stress on the line's first syllable, before the first strong place
+        // of a ternary metre (Бу́дет сно́ва, Кли́кнул вда́ль), is the line's free
+        // beginning, not a break; one nearer the strong place (терпе́ть но не
+        // привык, печа́лей, многоба́шенный храм in anapaest) moves the beat.
+        const bool anacrusis = chosen < 0 && p == 3 && w.first + w.options[0].vowel == 0 && w.syllables - 1 <= o;
         const bool deviates = chosen < 0;
         // A word of two syllables filling the gap between two strong places of
-        // a ternary metre (ши́ны лы́сые, ка́ждым днём) may keep its stress there.
-        const bool inGap = !choosing && deviates && p == 3 && w.syllables == 2 && !strong(w.first) && !strong(w.first + 1)
-                           && &w != &plan.words.back();
+        // a ternary metre may keep its stress there beside a stressed strong
+        // place (менять ши́ны лы́сые, тоска́ с ка́ждым днём, на ветру́ ли́ст); a
+        // stress alone in the gap (Если не во́все глуп) moves the beat.
+        const int inGap = !choosing && deviates && p == 3 && w.syllables == 2 && !strong(w.first) && !strong(w.first + 1)
+                                  && &w != &plan.words.back()
+                              ? besideStressed(w)
+                              : -1;
         // A weak word off the strong places goes without stress in the metre;
         // the word keeps its own stress, as does a free beginning's.
-        if (anacrusis || inGap || (deviates && w.weak) || (w.weak && w.function)) {
-            resolve(reading, w, 0, false);
+        if (anacrusis || inGap >= 0 || (deviates && w.weak) || (w.weak && w.function)) {
+            resolve(reading, w, std::max(inGap, 0), inGap > 0);
             continue;
         }
         if (deviates)
             chosen = 0;
+        reading.secondReadings += chosen > 0 ? 1 : 0;
         const int s = w.first + w.options[size_t(chosen)].vowel;
         reading.stress.push_back(s);
         // A stressed monosyllable on a weak place is free, except at the line's
@@ -449,6 +476,7 @@ struct MetreTally
     std::array<int, 5> pyrrhics{};
     std::array<int, 5> fitting{};
     std::array<int, 5> bound{};
+    std::array<int, 5> secondReadings{};
     std::array<int, 2> accentual{};
 
     void add(const MetreTally &other);
@@ -462,6 +490,7 @@ void MetreTally::add(const MetreTally &other)
         pyrrhics[m] += other.pyrrhics[m];
         fitting[m] += other.fitting[m];
         bound[m] += other.bound[m];
+        secondReadings[m] += other.secondReadings[m];
     }
     for (size_t a = 0; a < accentual.size(); ++a)
         accentual[a] += other.accentual[a];
@@ -492,6 +521,7 @@ MetreTally tallyMetres(const LineWords *const *lines, size_t count, bool accentu
             tally.pyrrhics[m] += reading.pyrrhics;
             tally.fitting[m] += reading.fits() ? 1 : 0;
             tally.bound[m] += reading.bound;
+            tally.secondReadings[m] += reading.secondReadings;
         }
     }
     return tally;
@@ -513,7 +543,12 @@ std::optional<Metre> chooseClassical(const MetreTally &tally)
     for (size_t m = 0; m < std::size(classicalMetres); ++m) {
         // A ternary metre rarely leaves a strong place empty: its pyrrhics weigh three times.
         const int pyrrhicWeight = period(classicalMetres[m]) == 3 ? 3 : 1;
-        const int score = 2 * tally.off[m] + 4 * (tally.lines - tally.fitting[m]) + pyrrhicWeight * tally.pyrrhics[m];
+        // A metre that needs words read other than their most trusted way (a
+        // guessed stress moved, the rarer of two readings) to fit is less
+        // likely the verse's: an iamb's pyrrhic (Люблю́ июльскую я вью́гу) is
+        // no amphibrach of июльску́ю.
+        const int score = 2 * tally.off[m] + 4 * (tally.lines - tally.fitting[m]) + pyrrhicWeight * tally.pyrrhics[m]
+                          + 2 * tally.secondReadings[m];
         if (score < bestScore) {
             bestScore = score;
             best = classicalMetres[m];

@@ -24,6 +24,7 @@ struct LineReading
     int pyrrhics = 0;        // strong positions left without stress (classical metres)
     int feet = 0;            // feet of a classical metre, stresses of dolnik and taktovik
     int bound = 0;           // stresses that may break a classical metre (not free monosyllables)
+    int secondReadings = 0;  // words the metre gave a reading other than their most trusted
 
     bool fits() const { return off.empty(); }
 };

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void stressInContext();
     void deviations_data();
     void deviations();
+    void ternaryLicences_data();
+    void ternaryLicences();
     void marks_data();
     void marks();
     void stanzaHeldByPoem();
@@ -201,6 +203,42 @@ void TestMetre::deviations()
     QCOMPARE(verdict.fits, off.empty());
 }
 
+// What a ternary metre lets a line's stresses do and what breaks it, each
+// line closing three of Nekrasov's anapaests: an extra stress beside a
+// stressed strong place and a stress on the line's first syllable are
+// licences; a stress alone between two strong places, or at the line's
+// beginning nearer its first strong place, moves the beat.
+void TestMetre::ternaryLicences_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<std::vector<int>>("off");
+
+    QTest::newRow("a disyllable in the gap beside a stressed strong place")
+        << u"В стороне жадно ждёшь ты подруг"_s << std::vector<int>{};
+    QTest::newRow("a disyllable alone in the gap") << u"Если не вовсе глуп, то молчи"_s << std::vector<int>{3};
+    QTest::newRow("a stress on the line's first syllable") << u"Будет снова тревогу сердечко"_s << std::vector<int>{};
+    QTest::newRow("a first word stressed on it, holding the strong place")
+        << u"Ласковых и весёлых подруг"_s << std::vector<int>{};
+    QTest::newRow("a first word stressed before the strong place it holds")
+        << u"Печалей, многобашенный храм"_s << std::vector<int>{1};
+    QTest::newRow("a first word stressed right before the strong place")
+        << u"Погиб и вдалеке от подруг"_s << std::vector<int>{1};
+}
+
+void TestMetre::ternaryLicences()
+{
+    QFETCH(QString, line);
+    QFETCH(std::vector<int>, off);
+    const TextScan text = scanText(u"Что ты жадно глядишь на дорогу\nВ стороне от весёлых подруг?\n"
+                                   "Знать, забило тревогу сердечко —\n"_s
+                                   + line);
+    QCOMPARE(metreName(stanzaOf(text, 3).metre), "anapaest");
+    QCOMPARE(lineAt(text, 3).off, off);
+    QCOMPARE(lineAt(text, 3).fits, off.empty());
+    for (int other : {0, 1, 2})
+        QVERIFY2(lineAt(text, other).fits, qPrintable(u"line %1 marked"_s.arg(other)));
+}
+
 // Each cause of a false mark with a classic line that once showed it, and a
 // truly broken line for each kind of break: the line in a quatrain of
 // «Онегин», whether it keeps the iamb, where it breaks and the feet it is
@@ -321,6 +359,11 @@ void TestMetre::shortFragmentFeet_data()
         << true << 0;
     QTest::newRow("two lines, one broken: marked, not read as free verse")
         << u"Мой дядя самых честных правил,\nКогда шутку занемог лес,"_s << 1 << false << 0;
+    // Read as amphibrach only with июльску́ю and Авгу́сте, the quatrain had no broken line.
+    QTest::newRow("a quatrain with pyrrhics and a broken line keeps its iamb")
+        << u"Люблю июльскую я вьюгу,\nИ дождь я в августе люблю,\nЛюблю, летом что я без друга,\n"
+           "Но докторам я не грублю."_s
+        << 2 << false << 0;
 }
 
 void TestMetre::shortFragmentFeet()

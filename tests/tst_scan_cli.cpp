@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Мастерская «Ладомер»
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scansion/ScanReport.h"
+#include "support/Verse.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,22 +26,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The first stanza of «Евгений Онегин» after a blank line and a heading.
-const QString stanza = u"I\n"
-                       "\n"
-                       "«Мой дядя самых честных правил,\n"
-                       "Когда не в шутку занемог,\n"
-                       "Он уважать себя заставил\n"
-                       "И лучше выдумать не мог.\n"
-                       "Его пример другим наука;\n"
-                       "Но, боже мой, какая скука\n"
-                       "С больным сидеть и день и ночь,\n"
-                       "Не отходя ни шагу прочь!\n"
-                       "Какое низкое коварство\n"
-                       "Полуживого забавлять,\n"
-                       "Ему подушки поправлять,\n"
-                       "Печально подносить лекарство,\n"
-                       "Вздыхать и думать про себя:\n"
-                       "Когда же черт возьмет тебя!»\n"_s;
+const QString stanza = u"I\n\n"_s + verse::oneginStanza;
 
 struct Run
 {

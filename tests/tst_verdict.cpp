@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scansion/ScanReport.h"
 #include "scansion/Verdict.h"
+#include "support/Verse.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,20 +16,7 @@ Q_DECLARE_METATYPE(scansion::Metre)
 
 namespace {
 
-const QString onegin = u"Мой дядя самых честных правил,\n"
-                       "Когда не в шутку занемог,\n"
-                       "Он уважать себя заставил\n"
-                       "И лучше выдумать не мог.\n"
-                       "Его пример другим наука;\n"
-                       "Но, боже мой, какая скука\n"
-                       "С больным сидеть и день и ночь,\n"
-                       "Не отходя ни шагу прочь!\n"
-                       "Какое низкое коварство\n"
-                       "Полуживого забавлять,\n"
-                       "Ему подушки поправлять,\n"
-                       "Печально подносить лекарство,\n"
-                       "Вздыхать и думать про себя:\n"
-                       "Когда же черт возьмет тебя!\n"_s;
+const QString &onegin = verse::oneginStanza;
 
 const QString storm = u"Буря мглою небо кроет,\n"
                       "Вихри снежные крутя;\n"
