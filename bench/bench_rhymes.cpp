@@ -412,18 +412,19 @@ int main(int argc, char **argv)
             std::vector<float> values;
         };
         const std::vector<Knob> knobs = {
-            {"uses", &RhymeRanking::uses, {1.5f, 2, 3}},
-            {"lemmaUses", &RhymeRanking::lemmaUses, {0.25f, 0.5f, 1, 2}},
-            {"common", &RhymeRanking::common, {1.5f, 3}},
-            {"approximate", &RhymeRanking::approximate, {0.75f, 1.5f, 3, 6}},
+            {"uses", &RhymeRanking::uses, {1.5f, 2, 2.5f, 3}},
+            {"lemmaUses", &RhymeRanking::lemmaUses, {0.25f, 0.5f, 0.75f, 1}},
+            {"common", &RhymeRanking::common, {1, 1.5f, 2, 3}},
+            {"approximate", &RhymeRanking::approximate, {0.5f, 0.75f, 1, 1.5f, 3}},
             {"lengthGap", &RhymeRanking::lengthGap, {0, 0.25f, 0.5f}},
-            {"ending", &RhymeRanking::ending, {0, 1}},
-            {"partner", &RhymeRanking::partner, {0, 2, 4, 8, 16}},
-            {"support", &RhymeRanking::support, {1, 2, 3}},
-            {"reading", &RhymeRanking::reading, {-2, -3}},
-            {"distance", &RhymeRanking::distance, {6, 10, 15}},
-            {"headword", &RhymeRanking::headword, {0, 0.5f, 1}},
+            {"ending", &RhymeRanking::ending, {0, 0.5f, 1}},
+            {"partner", &RhymeRanking::partner, {2, 4, 8}},
+            {"support", &RhymeRanking::support, {1, 1.5f, 2, 3}},
+            {"reading", &RhymeRanking::reading, {-1, -2, -3}},
+            {"distance", &RhymeRanking::distance, {6, 8, 10, 12}},
+            {"headword", &RhymeRanking::headword, {0.5f, 1, 1.5f}},
             {"mainPos", &RhymeRanking::mainPos, {0, 0.5f, 1}},
+            {"samePos", &RhymeRanking::samePos, {0, 0.5f, 1}},
         };
         if (QCoreApplication::arguments().contains(QStringLiteral("--objective"))) {
             const Found found = measureAtOnce(blind, tune.pairs);
@@ -431,7 +432,7 @@ int main(int argc, char **argv)
                         100 * found.first50);
             return 0;
         }
-        for (int round = 0; round < 1; ++round) {
+        for (int round = 0; round < 2; ++round) {
             for (const Knob &knob : knobs) {
                 for (const float value : knob.values) {
                     RhymeRanking trial = best;

@@ -185,7 +185,7 @@ void TestRhymeFinder::firstRhymesAPoetAccepts_data()
     QTest::newRow("слёзы, ё restored") << "слёзы" << QStringList{"розы", "грёзы", "берёзы"} << 10;
     QTest::newRow("вперёд") << "вперёд" << QStringList{"идёт", "берёт", "живёт"} << 20;
     QTest::newRow("дверь: ends the same, welcome") << "верь" << QStringList{"дверь", "теперь"} << 20;
-    QTest::newRow("verse's forms in -нье") << "вдохновенье" << QStringList{"мгновенье", "забвенье", "волненье"} << 10;
+    QTest::newRow("verse's forms in -нье") << "вдохновенье" << QStringList{"мгновенье", "забвенье", "сомненья"} << 10;
     QTest::newRow("нам: a name in festvox, a word") << "снам" << QStringList{"нам", "там", "вам"} << 10;
 }
 

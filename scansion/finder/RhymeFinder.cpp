@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace scansion {
 
@@ -235,13 +234,14 @@ RhymeFinder RhymeFinder::fromData(const QByteArray &table, const QHash<QString, 
         return finder;
     }
     finder.m_entries.shrink_to_fit();
-    // How much verse uses a word's lemma, in any of its forms (each spelling once).
+    // How much verse uses a word's lemma, in any of its forms (each spelling
+    // once: the table lists a spelling's stresses side by side).
     {
         std::vector<std::uint32_t> lemmaUses(finder.m_lemmaIds.size() + 1, 0);
-        QHash<QString, bool> counted;
-        for (const Entry &entry : finder.m_entries)
-            if (entry.lemmas[0] != 0 && !std::exchange(counted[entry.word], true))
-                lemmaUses[entry.lemmas[0]] += entry.uses;
+        const std::vector<Entry> &rows = finder.m_entries;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].lemmas[0] != 0 && (i == 0 || rows[i - 1].word != rows[i].word))
+                lemmaUses[rows[i].lemmas[0]] += rows[i].uses;
         for (Entry &entry : finder.m_entries)
             entry.lemmaUses = entry.lemmas[0] != 0 ? lemmaUses[entry.lemmas[0]] : entry.uses;
     }
@@ -415,10 +415,11 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
     const bool fitting = query.syllables > 0;
     constexpr float fitBonus = 50; // first within its degree
     // What the word asked for may add to a word's own score, at most.
-    const float mostBonus = std::max(0.0f, r.samePos) + std::max(0.0f, r.support) + std::max(0.0f, r.ending)
-                            + std::max(0.0f, r.partner) + (fitting ? fitBonus : 0.0f);
+    // The words poets rhymed the word with, if any.
     const auto rhymed = m_partners.constFind(withoutYo(subject.word));
     const QStringList *partners = rhymed == m_partners.constEnd() || r.partner == 0 ? nullptr : &*rhymed;
+    const float mostBonus = std::max(0.0f, r.samePos) + std::max(0.0f, r.support) + std::max(0.0f, r.ending)
+                            + (partners ? std::max(0.0f, r.partner) : 0.0f) + (fitting ? fitBonus : 0.0f);
     const QString ownEnding = withoutYo(QStringView(subject.word).right(2));
     const int ownSyllables = vowelsIn(subject.word);
     struct Hit

@@ -50,16 +50,16 @@ struct RhymeSubject
 struct RhymeRanking
 {
     float uses = 2.0f;        // per log(1 + uses in verse)
-    float lemmaUses = 0.5f;   // per log(1 + uses in verse of all the forms of its lemma)
-    float common = 1.5f;      // a common word of the web (tesseract-ocr-rus's list)
-    float headword = 1.0f;    // a headword of mythes-ru
+    float lemmaUses = 0.25f;  // per log(1 + uses in verse of all the forms of its lemma)
+    float common = 2.0f;      // a common word of the web (tesseract-ocr-rus's list)
+    float headword = 1.5f;    // a headword of mythes-ru
     float rare = 0.0f;        // neither of the two
     float mainPos = 0.5f;     // a noun, verb or adjective
     float reading = -2.0f;    // a reading of the stress table's rules, not the dictionary's own
     float samePos = 0.0f;     // the part of speech of the word asked for
     float support = 2.0f;     // the same sound before the stressed vowel
     float ending = 0.0f;      // the same last two letters (идёт / поёт: a grammatical rhyme)
-    float partner = 4.0f;     // poets rhymed it with the word asked for (half of rifma-dev)
+    float partner = 2.0f;     // poets rhymed it with the word asked for (half of rifma-dev)
     float lengthGap = 0.25f;  // per syllable more or fewer than the word asked for
     float distance = 10.0f;   // per unit of rhymeDistance
     float approximate = 0.75f; // an approximate rhyme's handicap
