@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace scansion {
 
@@ -244,6 +245,15 @@ RhymeFinder RhymeFinder::fromData(const QByteArray &table, const QHash<QString, 
                 lemmaUses[rows[i].lemmas[0]] += rows[i].uses;
         for (Entry &entry : finder.m_entries)
             entry.lemmaUses = entry.lemmas[0] != 0 ? lemmaUses[entry.lemmas[0]] : entry.uses;
+    }
+    // Entries whose keys are alike answer every word alike: a lookup compares once.
+    {
+        QHash<QString, std::uint32_t> sounds;
+        for (Entry &entry : finder.m_entries) {
+            const QString id = QString(entry.key.support.isNull() ? QChar(u'#') : entry.key.support)
+                               + entry.key.written + entry.key.sound;
+            entry.sound = *sounds.insert(id, sounds.value(id, std::uint32_t(sounds.size())));
+        }
     }
     for (std::uint32_t i = 0; i < finder.m_entries.size(); ++i) {
         const Entry &entry = finder.m_entries[i];
@@ -485,11 +495,15 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
     size_t total = 0;
     for (const auto *bucket : buckets)
         total += bucket->size();
-    const auto approximateHit = [&](std::uint32_t i, Hit &hit) {
+    using Compared = std::unordered_map<std::uint32_t, RhymeMatch>;
+    const auto approximateHit = [&](std::uint32_t i, Hit &hit, Compared &compared) {
         const Entry &entry = m_entries[i];
         if (!wanted(entry) || std::binary_search(exact.begin(), exact.end(), i))
             return false;
-        const RhymeMatch match = compareRhymes(key, entry.key);
+        auto known = compared.find(entry.sound);
+        if (known == compared.end())
+            known = compared.emplace(entry.sound, compareRhymes(key, entry.key)).first;
+        const RhymeMatch match = known->second;
         if (match.degree == RhymeDegree::None || formOfSubject(entry))
             return false;
         hit = hitOf(i, match);
@@ -508,8 +522,9 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
             const auto &[bucket, from] = slices[size_t(n)];
             const size_t end = std::min(bucket->size(), from + slice);
             Hit hit{};
+            Compared compared;
             for (size_t k = from; k < end; ++k)
-                if (approximateHit((*bucket)[k], hit))
+                if (approximateHit((*bucket)[k], hit, compared))
                     parts[size_t(n)].push_back(hit);
         });
         for (const std::vector<Hit> &part : parts)
@@ -518,6 +533,7 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
         std::vector<size_t> next(buckets.size(), 0);
         const size_t enough = size_t(pool) + 16; // a few spare for spellings seen twice
         Hit hit{};
+        Compared compared;
         for (long read = 0;; ++read) {
             int from = -1;
             for (size_t b = 0; b < buckets.size(); ++b)
@@ -536,7 +552,7 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
                 if (above >= enough)
                     break;
             }
-            if (approximateHit(i, hit))
+            if (approximateHit(i, hit, compared))
                 hits.push_back(hit);
         }
     }

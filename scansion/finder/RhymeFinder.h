@@ -115,6 +115,7 @@ private:
         std::uint8_t syllables = 0;
         std::uint32_t uses = 0; // in verse
         std::uint32_t lemmaUses = 0; // of all the forms of its first lemma
+        std::uint32_t sound = 0; // the same for entries whose keys are alike
         std::uint8_t pos = 0; // 0 unknown, then n, v, adj, adverbs, the others
         bool common = false;
         bool headword = false;
