@@ -337,12 +337,14 @@ void TForm1::connectScrolling()
     // Qt's own menu of the bar would move it without the panes.
     ScrollBar1->setContextMenuPolicy(Qt::PreventContextMenu);
     new BarWheel(ScrollBar1);
+}
 
+void TForm1::connectPairScrolling(Pane *text, Pane *count)
+{
     // Each count line is exactly as high as its verse line, whatever its formats.
-    RichEdit2->followLineHeightsOf(RichEdit1);
-    RichEdit4->followLineHeightsOf(RichEdit3);
+    count->followLineHeightsOf(text);
 
-    for (Pane *pane : {RichEdit1, RichEdit2, RichEdit3, RichEdit4}) {
+    for (Pane *pane : {text, count}) {
         // The wheel over a pane goes to the shared bar, so that a count never
         // drifts away from its line.
         pane->setWheelTarget(ScrollBar1);

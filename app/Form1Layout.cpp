@@ -22,11 +22,15 @@
 
 void TForm1::FormResize()
 {
-    WindowLayout current;
+    // Before the second pair is made (at start, until the first paint) it
+    // stands where the window defines it.
+    WindowLayout current = designLayout();
     current.richEdit1 = RichEdit1->geometry();
     current.richEdit2 = RichEdit2->geometry();
-    current.richEdit3 = RichEdit3->geometry();
-    current.richEdit4 = RichEdit4->geometry();
+    if (RichEdit3) {
+        current.richEdit3 = RichEdit3->geometry();
+        current.richEdit4 = RichEdit4->geometry();
+    }
     current.scrollBar1 = ScrollBar1->geometry();
     current.memo1 = Memo1->geometry();
 
@@ -34,7 +38,7 @@ void TForm1::FormResize()
     // window manager reports a frame, else the client size (see outerSize()).
     const WindowLayout next = layoutFor(current, outerSize(), TwoWindows, schemeWidths());
 
-    if (!next.secondPairVisible) {
+    if (!next.secondPairVisible && RichEdit3) {
         RichEdit3->hide();
         RichEdit4->hide();
     }

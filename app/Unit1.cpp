@@ -10,6 +10,7 @@
 #include "scheme/SchemeController.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenu>
@@ -18,19 +19,17 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QTimer>
 #include <QWindow>
 
 #include <chrono>
+#include <functional>
+#include <utility>
 
 namespace {
 
-QFont paneFont(bool fixedPitch)
-{
-    QFont font(QStringLiteral("Courier New"), 8);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(fixedPitch);
-    return font;
-}
+// How long start-up waits for the window to be exposed before it finishes anyway.
+constexpr int unexposedStartMs = 500;
 
 Pane *makePane(QWidget *parent, const char *name, const QString &accessibleName, const QRect &geometry)
 {
@@ -46,11 +45,60 @@ Pane *makePane(QWidget *parent, const char *name, const QString &accessibleName,
 // A text or count pane: no scroll bars of its own (the shared one moves it), no wrapping.
 void makeVersePane(Pane *pane, bool fixedPitch)
 {
-    pane->setFont(paneFont(fixedPitch));
+    pane->setFont(TForm1::paneFont(fixedPitch));
     pane->setLineWrapMode(QPlainTextEdit::NoWrap);
     pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
+
+// The events by which a user acts on the window.
+bool isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Runs a step once, right after the first paint of a window: a window that
+// becomes exposed is painted while its expose event is handled, and the step
+// is queued behind that.
+class AfterFirstPaint final : public QObject
+{
+public:
+    AfterFirstPaint(QWindow *window, std::function<void()> step)
+        : QObject(window)
+        , m_step(std::move(step))
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(this, [this] {
+                m_step();
+                deleteLater();
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_step;
+};
 
 } // namespace
 
@@ -58,6 +106,9 @@ template <typename... Args>
 auto TForm1::guarded(void (TForm1::*handler)(Args...))
 {
     return [this, handler](Args... args) {
+        // A command that comes before the window has finished starting (from
+        // a screen reader, say) finishes it first.
+        ErrorReport::run(this, [this] { finishStartup(); });
         // While a long count, scroll or paste runs, only «Выход» acts.
         if (m_longWork || m_pastesRunning > 0) {
             if constexpr (sizeof...(Args) == 0) {
@@ -81,9 +132,7 @@ TForm1::TForm1(QWidget *parent, bool showFirst)
     QPalette colours = palette();
     colours.setColor(QPalette::Window, colours.color(QPalette::Button));
     setPalette(colours);
-    QFont windowFont(QStringLiteral("MS Sans Serif"), 8);
-    windowFont.setStyleHint(QFont::SansSerif);
-    setFont(windowFont);
+    setFont(windowFont());
     if (showFirst) {
         // Nothing in it needs a font yet: the window is mapped at once.
         setOuterSize(WindowSize::start);
@@ -91,24 +140,65 @@ TForm1::TForm1(QWidget *parent, bool showFirst)
         show();
     }
 
+    // What the first paint shows: the first pair, the scroll bar, the
+    // information pane and the menus.
     createControls();
     createMenus();
     watchFrameChanges();
+    FormCreate();
+    if (!showFirst) {
+        finishStartup();
+        return;
+    }
+    // Made after the window was shown, they show with it only when told.
+    centralWidget()->show();
+    menuBar()->show();
+    layout()->activate();
+    FormResize();
+    // The rest waits for the first paint, or for the first thing a user does;
+    // a window that is not exposed soon (started minimised) does not wait.
+    const auto finish = [this] { ErrorReport::run(this, [this] { finishStartup(); }); };
+    new AfterFirstPaint(windowHandle(), finish);
+    QTimer::singleShot(unexposedStartMs, this, finish);
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+TForm1::~TForm1() = default;
+
+QFont TForm1::windowFont()
+{
+    QFont font(QStringLiteral("MS Sans Serif"), 8);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+QFont TForm1::paneFont(bool fixedPitch)
+{
+    QFont font(QStringLiteral("Courier New"), 8);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(fixedPitch);
+    return font;
+}
+
+void TForm1::finishStartup()
+{
+    if (m_startupFinished)
+        return;
+    m_startupFinished = true;
+    QCoreApplication::instance()->removeEventFilter(this);
+    createSecondPair();
     createKeyboard();
     createScheme();
     createLiveCounts();
     createFinder();
-    FormCreate();
-    if (showFirst) {
-        // Made after the window was shown, they show with it only when told.
-        centralWidget()->show();
-        menuBar()->show();
-        layout()->activate();
+    // A window closed before its start was finished says nothing.
+    if (!m_closed)
+        startSpeech();
+    loadPraiseList();
+    // The second pair takes its place (hidden, or beside the first pair).
+    if (isVisible())
         FormResize();
-    }
 }
-
-TForm1::~TForm1() = default;
 
 void TForm1::createControls()
 {
@@ -147,6 +237,25 @@ void TForm1::createControls()
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
+    setTabOrder(Button1, ScrollBar1);
+    setTabOrder(ScrollBar1, RichEdit1);
+    setTabOrder(RichEdit1, RichEdit2);
+    setTabOrder(RichEdit2, Memo1);
+
+    connect(Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
+    ScrollBar1->installEventFilter(this);
+    connect(RichEdit1, &Pane::mouseButtonReleased, this, guarded(&TForm1::RichEdit1MouseUp));
+    connectVersePane(RichEdit1);
+    RichEdit1->installEventFilter(this);
+    connectScrolling();
+    connectPairScrolling(RichEdit1, RichEdit2);
+}
+
+void TForm1::createSecondPair()
+{
+    const WindowLayout design = designLayout();
+    QWidget *client = centralWidget();
+
     Memo2 = makePane(client, "Memo2", QStringLiteral("Похвала"), design.memo2);
     Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -159,32 +268,28 @@ void TForm1::createControls()
     RichEdit4 = makePane(client, "RichEdit4", QStringLiteral("Слоги 2"), design.richEdit4);
     makeVersePane(RichEdit4, false);
 
-    setTabOrder(Button1, ScrollBar1);
-    setTabOrder(ScrollBar1, RichEdit1);
-    setTabOrder(RichEdit1, RichEdit2);
-    setTabOrder(RichEdit2, Memo1);
     setTabOrder(Memo1, Memo2);
     setTabOrder(Memo2, RichEdit3);
     setTabOrder(RichEdit3, RichEdit4);
 
-    connect(Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
-    ScrollBar1->installEventFilter(this);
-    connect(RichEdit1, &Pane::mouseButtonReleased, this, guarded(&TForm1::RichEdit1MouseUp));
+    connectVersePane(RichEdit3);
+    connectVersePane(RichEdit4);
+    connectPairScrolling(RichEdit3, RichEdit4);
+}
+
+void TForm1::connectVersePane(Pane *pane)
+{
     // What a paste has to tell (a clipboard that did not answer, rich text
     // pasted plain) shows in the information pane.
-    for (Pane *pane : {RichEdit1, RichEdit3, RichEdit4}) {
-        connect(pane, &Pane::notice, this, [this](const QString &text) {
-            Memo1->clearLines();
-            Memo1->appendLine(text);
-            Memo1->scrollToLine(0, false);
-        });
-        // A paste serves events while it reads and inserts; no other command
-        // may empty, count or paste into the panes under it meanwhile.
-        connect(pane, &Pane::pastingChanged, this,
-                [this](bool pasting) { m_pastesRunning += pasting ? 1 : -1; });
-    }
-    RichEdit1->installEventFilter(this);
-    connectScrolling();
+    connect(pane, &Pane::notice, this, [this](const QString &text) {
+        Memo1->clearLines();
+        Memo1->appendLine(text);
+        Memo1->scrollToLine(0, false);
+    });
+    // A paste serves events while it reads and inserts; no other command
+    // may empty, count or paste into the panes under it meanwhile.
+    connect(pane, &Pane::pastingChanged, this,
+            [this](bool pasting) { m_pastesRunning += pasting ? 1 : -1; });
 }
 
 void TForm1::createMenus()
@@ -305,8 +410,6 @@ void TForm1::FormCreate()
     applyOuterMinimumSize();
     RichEdit1->clearLines();
     RichEdit2->clearLines();
-    startSpeech();
-    loadPraiseList();
 }
 
 void TForm1::FormClose()
@@ -367,6 +470,10 @@ bool TForm1::event(QEvent *event)
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    // Watching the whole program until the start is finished: a key or a
+    // click that comes first finds every part of the window made.
+    if (!m_startupFinished && isUserInput(event->type()))
+        ErrorReport::run(this, [this] { finishStartup(); });
     if (watched == ScrollBar1 && event->type() == QEvent::KeyPress) {
         const QScopedValueRollback<bool> byKey(m_scrollingByKey, true);
         return static_cast<QObject *>(ScrollBar1)->event(event);
@@ -385,6 +492,8 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     if (!m_closed) {
         m_closed = true;
+        // Whatever comes after the close finds every part made.
+        ErrorReport::run(this, [this] { finishStartup(); });
         // A paste still running stops where it is.
         RichEdit1->cancelPaste();
         ErrorReport::run(this, [this] { FormClose(); });

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAbstractSlider>
+#include <QFont>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -43,6 +44,11 @@ public:
     // own start. The first paint finds every control in place either way.
     explicit TForm1(QWidget *parent = nullptr, bool showFirst = false);
     ~TForm1() override;
+
+    // The window's font (the menus, the information pane) and the verse and
+    // count panes' (fixed pitch in the first pair, not in the second).
+    static QFont windowFont();
+    static QFont paneFont(bool fixedPitch);
 
     // Controls, in their order of keyboard tabbing.
     QPushButton *Button1 = nullptr;
@@ -168,7 +174,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The controls the first paint shows: the first pair, the scroll bar and
+    // the information pane.
     void createControls();
+    // The hidden panes: the second pair of two-window mode and the praise store.
+    void createSecondPair();
+    // A verse or count pane's notices and pastes, whichever pair it is in.
+    void connectVersePane(Pane *pane);
+    // Everything the first paint does not need: the hidden panes, the keyboard,
+    // the scheme's and the finder's wiring, the speech connection and the praise
+    // store. Made right after the first paint, or at the first command or input
+    // before it; at once for a window not shown first. Runs once.
+    void finishStartup();
     void createMenus();
     void createKeyboard();
     // Lays the window out again when the window manager changes its frame
@@ -177,6 +194,7 @@ private:
     // The shared scroll bar's wiring and the panes' following of each other
     // (app/Form1Counting.cpp).
     void connectScrolling();
+    void connectPairScrolling(Pane *text, Pane *count);
     void paneScrolled(Pane *source);
     // Runs work that may take long in parts (each call does the next part until
     // the deadline and says whether all is done), painting the window between
@@ -242,6 +260,7 @@ private:
     bool m_closed = false;
     bool m_scrollingByKey = false; // a key pressed on ScrollBar1 is being handled
     bool m_frameKnown = false;
+    bool m_startupFinished = false;
     // Set while the panes are being moved together, so that their own scroll
     // signals do not start another round.
     bool m_syncingPanes = false;

@@ -32,6 +32,7 @@
 #include <unordered_map>
 
 using namespace scansion;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -56,6 +57,7 @@ struct Poem
     int entry = -1; // its index in rifma-dev
     // Each line's feet by its human marks (its last marked stress), 0 where unknown.
     std::vector<std::vector<int>> feet;
+    QString markup; // rifma-dev's stress marks, for listing false marks
 };
 
 std::vector<Stanza> splitStanzas(const QString &text)
@@ -264,6 +266,60 @@ Break dropped(const QString &line, const Word &word, int to)
     return b;
 }
 
+int firstStrongPlace(Metre metre)
+{
+    int s = 0;
+    while (!isStrong(metre, s))
+        ++s;
+    return s;
+}
+
+// Whether a ternary line's word keeps its stress on vowel by a licence the
+// scansion rightly allows: its first syllable as the line's free beginning
+// (Ла́сковых и весёлых подруг), or a disyllable between two strong places
+// beside one that a word stresses (тоска́ с ка́ждым днём), a personal pronoun
+// (я, мы) stressing none; stressed holds the syllables words stress.
+bool licensed(const Word &word, int vowel, bool lastWord, Metre metre, const std::set<int> &stressed)
+{
+    const int first = word.firstSyllable;
+    if (period(metre) != 3)
+        return false;
+    if (first == 0 && vowel == 0 && word.syllables() - 1 <= firstStrongPlace(metre))
+        return true;
+    const int s = first + vowel;
+    return word.syllables() == 2 && !lastWord && !isStrong(metre, first) && !isStrong(metre, first + 1)
+           && ((vowel == 0 && stressed.count(s - 1) > 0) || (vowel == 1 && stressed.count(s + 1) > 0));
+}
+
+// Whether a word of the broken line from its syllable from up to to keeps
+// the dictionary's one stress on a weak place that no licence covers: else
+// the line is still metrical, and no break.
+bool stressBreaks(const Break &b, Metre metre)
+{
+    static const QStringList pronouns = {u"я"_s,  u"ты"_s, u"он"_s, u"мы"_s, u"вы"_s,  u"мне"_s, u"нам"_s, u"вам"_s,
+                                         u"им"_s, u"их"_s, u"нас"_s, u"вас"_s, u"ей"_s, u"ним"_s, u"них"_s, u"нём"_s};
+    const LineWords words = analyseLine(b.line);
+    std::set<int> stressed;
+    int lastVoiced = -1;
+    for (int i = 0; i < int(words.words.size()); ++i) {
+        const Word &w = words.words[size_t(i)];
+        lastVoiced = w.syllables() > 0 ? i : lastVoiced;
+        if (w.syllables() == 1 && !w.functionWord && !pronouns.contains(w.key) && isStrong(metre, w.firstSyllable))
+            stressed.insert(w.firstSyllable);
+        else if (const int v = certainStress(w); v >= 0)
+            stressed.insert(w.firstSyllable + v);
+    }
+    for (int i = 0; i < int(words.words.size()); ++i) {
+        const Word &w = words.words[size_t(i)];
+        const int v = certainStress(w);
+        if (v < 0 || w.firstSyllable < b.from || w.firstSyllable >= b.to || isStrong(metre, w.firstSyllable + v))
+            continue;
+        if (!licensed(w, v, i == lastVoiced, metre, stressed))
+            return true;
+    }
+    return false;
+}
+
 // held: the feet the verse around holds the line to, 0 where it varies freely
 // (no foot is added or taken away there).
 std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, int held, const WordPool &pool,
@@ -283,6 +339,14 @@ std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, int 
         return std::nullopt;
     const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
     const auto strong = [metre](int s) { return isStrong(metre, s); };
+    // Where a word set at first keeps the metre with its stress on vowel: on a
+    // strong place, or as a ternary line's free beginning (licensed()).
+    const auto keeps = [&](int first, int syllables, int vowel) {
+        return strong(first + vowel)
+               || (period(metre) == 3 && first == 0 && vowel == 0 && syllables - 1 <= firstStrongPlace(metre));
+    };
+    // A line broken by a stress is kept only where that stress breaks the metre.
+    const auto broken = [metre](const Break &b) { return stressBreaks(b, metre) ? std::optional<Break>(b) : std::nullopt; };
     std::vector<int> order(voiced.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
@@ -303,16 +367,20 @@ std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, int 
             b.line.insert(w.start, mono + QLatin1Char(' '));
             b.from = w.firstSyllable;
             b.to = w.firstSyllable + 1 + w.syllables();
-            return b;
+            if (const std::optional<Break> kept = broken(b))
+                return kept;
+            continue;
         }
         case Kind::Dropped: {
             if (w.syllables() != 1 || last)
                 continue;
             const Word &next = words.words[size_t(voiced[size_t(at + 1)])];
             const int v = certainStress(next);
-            if (v < 0 || strong(next.firstSyllable + v - 1))
+            if (v < 0 || keeps(next.firstSyllable - 1, next.syllables(), v))
                 continue;
-            return dropped(line, w, next.firstSyllable - 1 + next.syllables());
+            if (const std::optional<Break> kept = broken(dropped(line, w, next.firstSyllable - 1 + next.syllables())))
+                return kept;
+            continue;
         }
         case Kind::Replaced: {
             const int v = certainStress(w);
@@ -323,7 +391,7 @@ std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, int 
                 continue;
             std::vector<const std::pair<QString, int> *> fitting;
             for (const auto &candidate : found->second)
-                if (candidate.second != v && !strong(w.firstSyllable + candidate.second))
+                if (candidate.second != v && !keeps(w.firstSyllable, w.syllables(), candidate.second))
                     fitting.push_back(&candidate);
             if (fitting.empty())
                 continue;
@@ -333,7 +401,9 @@ std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, int 
             b.line.replace(w.start, w.length, replacement);
             b.from = w.firstSyllable;
             b.to = w.firstSyllable + w.syllables();
-            return b;
+            if (const std::optional<Break> kept = broken(b))
+                return kept;
+            continue;
         }
         case Kind::Swapped: {
             if (last)
@@ -344,8 +414,8 @@ std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, int 
             // After the swap the next word starts where w did, w after it.
             const int vNext = certainStress(next);
             const int vW = certainStress(w);
-            const bool breaks = (vNext >= 0 && !strong(w.firstSyllable + vNext))
-                                || (vW >= 0 && !strong(w.firstSyllable + next.syllables() + vW));
+            const bool breaks = (vNext >= 0 && !keeps(w.firstSyllable, next.syllables(), vNext))
+                                || (vW >= 0 && !keeps(w.firstSyllable + next.syllables(), w.syllables(), vW));
             if (!breaks)
                 continue;
             const QString first = wordText(line, w);
@@ -356,7 +426,9 @@ std::optional<Break> breakLine(const QString &line, Kind kind, Metre metre, int 
             b.line.replace(w.start, w.length, second);
             b.from = w.firstSyllable;
             b.to = w.firstSyllable + w.syllables() + next.syllables();
-            return b;
+            if (const std::optional<Break> kept = broken(b))
+                return kept;
+            continue;
         }
         case Kind::Foot:
         case Kind::FootAmongTwo: {
@@ -427,8 +499,8 @@ void tryBreak(const Poem &poem, Kind kind, const WordPool &pool, std::mt19937 &r
         int offBefore = 0;
         for (const LineVerdict &other : before.lines)
             offBefore += other.fits ? 0 : 1;
-        std::printf("  missed %s: %s/%s %d %s [%s %s, %zu stanzas; before %s, %d off]\t%s\t<- %s\n", kindName(kind),
-                    metreName(poem.metre), metreName(scan.metre), line.feet, qPrintable(line.pattern), qPrintable(feet),
+        std::printf("  missed %s: #%d %s/%s %d %s [%s %s, %zu stanzas; before %s, %d off]\t%s\t<- %s\n", kindName(kind),
+                    poem.entry, metreName(poem.metre), metreName(scan.metre), line.feet, qPrintable(line.pattern), qPrintable(feet),
                     qPrintable(scan.rhymeScheme), poem.stanzas.size(), metreName(before.metre), offBefore,
                     qPrintable(broken->line), qPrintable(stanza[l]));
     }
@@ -484,8 +556,9 @@ void measureBreaks(const char *corpus, const std::vector<Poem> &poems, const Wor
 }
 
 // Lines a verdict marks off the metre, per 1,000 lines of the stanzas counted.
+// feetAlone counts those marked only for their number of feet.
 double falseMarks(const std::vector<StanzaScan> &scans, const std::function<bool(const StanzaScan &)> &counted,
-                  int &lines, int &marked)
+                  int &lines, int &marked, int &feetAlone)
 {
     for (const StanzaScan &scan : scans) {
         if (!counted(scan))
@@ -493,9 +566,81 @@ double falseMarks(const std::vector<StanzaScan> &scans, const std::function<bool
         for (const LineVerdict &line : scan.lines) {
             ++lines;
             marked += line.fits ? 0 : 1;
+            feetAlone += !line.fits && line.off.empty() ? 1 : 0;
         }
     }
     return lines ? 1000.0 * marked / lines : 0;
+}
+
+// The human marks of one line of a poem, a flag a character of the line as
+// given; empty where the markup has no such line.
+std::vector<bool> marksOf(const Poem &poem, const QString &line)
+{
+    std::vector<bool> marked;
+    for (const QString &markupLine : poem.markup.split(QLatin1Char('\n'))) {
+        Bench::MarkedLine split = Bench::splitMarks(markupLine);
+        if (split.text.trimmed() == line.trimmed()) {
+            const qsizetype shift = split.text.indexOf(line.trimmed()) - line.indexOf(line.trimmed());
+            for (qsizetype c = 0; c < line.size(); ++c)
+                marked.push_back(c + shift >= 0 && c + shift < qsizetype(split.stressed.size())
+                                 && split.stressed[size_t(c + shift)]);
+            break;
+        }
+    }
+    return marked;
+}
+
+// The marked vowel of a word, -1 for none or more than one.
+int markedVowel(const Word &word, const std::vector<bool> &marked)
+{
+    int gold = -1;
+    int count = 0;
+    for (int v = 0; v < word.syllables(); ++v) {
+        if (marked[size_t(word.vowelPositions[size_t(v)])]) {
+            gold = v;
+            ++count;
+        }
+    }
+    return count == 1 ? gold : -1;
+}
+
+// Whether the human marks give every word of two or more syllables of a line
+// its stress: only then do they say the whole line keeps the metre.
+bool fullyMarked(const Poem &poem, const QString &line, LineCache &cache)
+{
+    const std::vector<bool> marked = marksOf(poem, line);
+    if (marked.empty())
+        return false;
+    for (const Word &word : cache.get(line)->words.words)
+        if (word.syllables() >= 2 && markedVowel(word, marked) < 0)
+            return false;
+    return true;
+}
+
+// The words of a false-marked line read otherwise than its human marks say:
+// "word 2>1" (the marks' vowel, then the verdict's), with "+" where the marks'
+// reading was among the word's candidates.
+void printMisread(const Poem &poem, const QString &line, const LineVerdict &verdict, LineCache &cache)
+{
+    const std::vector<bool> marked = marksOf(poem, line);
+    if (marked.empty())
+        return;
+    const LineScan *scan = cache.get(line);
+    QString out;
+    for (const ResolvedWord &resolved : verdict.words) {
+        const Word &word = scan->words.words[size_t(resolved.word)];
+        if (word.syllables() < 2)
+            continue;
+        const int gold = markedVowel(word, marked);
+        if (gold < 0 || gold == resolved.stress)
+            continue;
+        bool candidate = false;
+        for (const StressCandidate &c : word.candidates)
+            candidate = candidate || c.vowel == gold;
+        out += QStringLiteral(" %1 %2>%3%4").arg(word.key).arg(gold).arg(resolved.stress).arg(candidate ? u"+" : u"");
+    }
+    std::printf("      misread:%s%s\n", out.isEmpty() ? " none" : qPrintable(out),
+                fullyMarked(poem, line, cache) ? "" : " (not every word marked)");
 }
 
 // Stress in context: every word of two or more syllables with exactly one
@@ -601,9 +746,11 @@ int main(int argc, char *argv[])
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     int lines = 0;
     int marked = 0;
+    int oneginFeet = 0;
     const double oneginFalse = falseMarks(whole.stanzas, [](const StanzaScan &s) { return s.lines.size() == 14; },
-                                          lines, marked);
-    std::printf("onegin.txt: %d lines of 14-line stanzas, %d marked off the metre\n", lines, marked);
+                                          lines, marked, oneginFeet);
+    std::printf("onegin.txt: %d lines of 14-line stanzas, %d marked off the metre (%d for their feet alone)\n", lines,
+                marked, oneginFeet);
     Bench::printGoal("false marks on onegin.txt's stanza lines, per 1,000", oneginFalse, 5);
     std::printf("scanText(onegin.txt): %.3f s\n", seconds);
     Bench::printGoal("onegin.txt scanned, s", seconds, 0.25);
@@ -627,7 +774,8 @@ int main(int argc, char *argv[])
         poem.stanzas = splitStanzas(Bench::withoutMarks(entry.value(QLatin1String("poem_text")).toString()));
         poem.metre = metres.front();
         poem.entry = i;
-        poem.feet = markedFeet(entry.value(QLatin1String("accentuation_markup")).toString(), poem.metre);
+        poem.markup = entry.value(QLatin1String("accentuation_markup")).toString();
+        poem.feet = markedFeet(poem.markup, poem.metre);
         if (poem.feet.size() != poem.stanzas.size())
             poem.feet.clear();
         if (!poem.stanzas.empty())
@@ -639,27 +787,62 @@ int main(int argc, char *argv[])
     for (int part = 0; part < 2; ++part) {
         int partLines = 0;
         int partMarked = 0;
+        int partFeet = 0;
+        int listedLines = 0;
+        int listedMarked = 0;
+        int listedFeet = 0;
+        int fullLines = 0;
+        int fullMarked = 0;
+        int fullFeet = 0;
+        const int show = qEnvironmentVariableIntValue("LADOMER_SHOW_MARKS");
         for (const Poem &poem : rifmaParts[part]) {
             const std::vector<StanzaScan> scans = scanPoem(poem.stanzas, cache);
-            falseMarks(scans, [](const StanzaScan &) { return true; }, partLines, partMarked);
-            // LADOMER_SHOW_MARKS=1 lists the shaping part's false marks, to study them.
-            if (part == 0 && qEnvironmentVariableIntValue("LADOMER_SHOW_MARKS"))
-                for (size_t s = 0; s < scans.size(); ++s)
-                    for (size_t l = 0; l < scans[s].lines.size(); ++l)
-                        if (!scans[s].lines[l].fits) {
-                            QString feet;
-                            for (const LineVerdict &other : scans[s].lines)
-                                feet += QString::number(other.feet);
-                            std::printf("  #%d %s/%s %d/%d %s [%s %s, %zu stanzas]\t%s\n", poem.entry, metreName(poem.metre),
-                                        metreName(scans[s].metre), scans[s].lines[l].feet, scans[s].lines[l].expectedFeet,
-                                        qPrintable(scans[s].lines[l].pattern), qPrintable(feet),
-                                        qPrintable(scans[s].rhymeScheme), scans.size(), qPrintable(poem.stanzas[s][qsizetype(l)]));
-                        }
+            falseMarks(scans, [](const StanzaScan &) { return true; }, partLines, partMarked, partFeet);
+            for (size_t s = 0; s < scans.size(); ++s) {
+                for (size_t l = 0; l < scans[s].lines.size(); ++l) {
+                    if (!fullyMarked(poem, poem.stanzas[s][qsizetype(l)], cache))
+                        continue;
+                    const LineVerdict &line = scans[s].lines[l];
+                    ++fullLines;
+                    fullMarked += line.fits ? 0 : 1;
+                    fullFeet += !line.fits && line.off.empty() ? 1 : 0;
+                }
+            }
+            // LADOMER_SHOW_MARKS=1 lists the false marks of the even entries, which the program may learn
+            // from; =2 and =3 those of the entries 2 and 0 mod 4 (with their figure), to study beside a
+            // table learned from the other quarter.
+            const bool listed = part == 0 && poem.entry % 2 == 0
+                                && (show == 1 || (show == 2 && poem.entry % 4 == 2) || (show == 3 && poem.entry % 4 == 0));
+            if (!listed)
+                continue;
+            falseMarks(scans, [](const StanzaScan &) { return true; }, listedLines, listedMarked, listedFeet);
+            for (size_t s = 0; s < scans.size(); ++s)
+                for (size_t l = 0; l < scans[s].lines.size(); ++l)
+                    if (!scans[s].lines[l].fits) {
+                        QString feet;
+                        for (const LineVerdict &other : scans[s].lines)
+                            feet += QString::number(other.feet);
+                        std::printf("  #%d %s/%s %d/%d %s [%s %s, %zu stanzas]\t%s\n", poem.entry, metreName(poem.metre),
+                                    metreName(scans[s].metre), scans[s].lines[l].feet, scans[s].lines[l].expectedFeet,
+                                    qPrintable(scans[s].lines[l].pattern), qPrintable(feet),
+                                    qPrintable(scans[s].rhymeScheme), scans.size(), qPrintable(poem.stanzas[s][qsizetype(l)]));
+                        printMisread(poem, poem.stanzas[s][qsizetype(l)], scans[s].lines[l], cache);
+                    }
         }
+        if (part == 0 && show > 0)
+            std::printf("listed entries: %d lines, %d marked off the metre (%d for their feet alone), %.1f per 1,000\n",
+                        listedLines, listedMarked, listedFeet, listedLines ? 1000.0 * listedMarked / listedLines : 0.0);
         const double perThousand = partLines ? 1000.0 * partMarked / partLines : 0;
-        std::printf("%s: %zu poems whose marked stresses fit one metre, %d lines, %d marked off the metre\n",
-                    partNames[part], rifmaParts[part].size(), partLines, partMarked);
+        std::printf("%s: %zu poems whose marked stresses fit one metre, %d lines, %d marked off the metre "
+                    "(%d for their feet alone)\n",
+                    partNames[part], rifmaParts[part].size(), partLines, partMarked, partFeet);
         Bench::printGoal((QByteArray(partNames[part]) + ": false marks per 1,000 lines").constData(), perThousand, 10);
+        // A line with a word the marks leave out may break the metre there
+        // (a stress moved to a line's start): the lines whose every word of two
+        // or more syllables is marked are the ones known to keep it (a figure, no goal).
+        std::printf("%s: %d lines with every word of two or more syllables marked, %d marked off the metre "
+                    "(%d for their feet alone), %.1f per 1,000\n",
+                    partNames[part], fullLines, fullMarked, fullFeet, fullLines ? 1000.0 * fullMarked / fullLines : 0.0);
     }
 
     for (int part = 0; part < 2; ++part)

@@ -8,7 +8,8 @@
 // lines with the scheme on, with «Очистить окно» right after its paste. Each
 // long line and each memory size runs in a fresh process of its own.
 //   bench_scheme [--keys N]            everything
-//   bench_scheme --long-line CHARS [--scheme-off]   one long line
+//   bench_scheme --long-line CHARS [--scheme-off] [--whole]   one long line,
+//       pasted (in lines of at most Pane::longestLine) or put in whole by code
 //   bench_scheme --memory LINES [--scheme-off]      one memory size
 #include "BenchSupport.h"
 
@@ -110,7 +111,7 @@ QString longLine(int characters)
     return line;
 }
 
-int longLineCase(int characters, bool schemeOn)
+int longLineCase(int characters, bool schemeOn, bool whole)
 {
     TForm1 form;
     form.show();
@@ -119,10 +120,20 @@ int longLineCase(int characters, bool schemeOn)
         form.N31->trigger();
     QElapsedTimer timer;
     timer.start();
-    const double stall = pasteAndSettle(form, longLine(characters));
+    Pane &pane = *form.RichEdit1;
+    double stall = 0;
+    if (whole) {
+        Bench::StallWatch watch(5);
+        pane.setPlainText(longLine(characters));
+        while (form.Scheme1 && form.Scheme1->isScanning())
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QApplication::processEvents();
+        stall = watch.longestSeconds();
+    } else {
+        stall = pasteAndSettle(form, longLine(characters));
+    }
     const double paste = double(timer.nsecsElapsed()) / 1e9;
 
-    Pane &pane = *form.RichEdit1;
     pane.setFocus();
     pane.moveCursor(QTextCursor::End);
     QApplication::processEvents();
@@ -137,11 +148,17 @@ int longLineCase(int characters, bool schemeOn)
         QApplication::processEvents();
         keys.push_back(double(key.nsecsElapsed()) / 1e6);
     }
-    std::printf("one line of %d characters, scheme %s: paste %.2f s, longest pause %.0f ms, "
+    const QByteArray how = whole ? "put in whole" : "pasted as " + QByteArray::number(pane.lineCount()) + " lines";
+    std::printf("one line of %d characters, %s, scheme %s: %s %.2f s, longest pause %.0f ms, "
                 "keystroke at its end p50 %.1f ms, slowest %.1f ms\n",
-                characters, schemeOn ? "on" : "off", paste, stall * 1e3, percentile(keys, 0.5), percentile(keys, 1.0));
-    // Without the scheme the figures are the text pane's own, the floor of the ones with it.
+                characters, how.constData(), schemeOn ? "on" : "off", whole ? "in" : "paste", paste, stall * 1e3,
+                percentile(keys, 0.5), percentile(keys, 1.0));
+    // Without the scheme a line goes in whole: the figures are the text pane's own.
     if (!schemeOn)
+        return 0;
+    // Only code puts a line in whole (a poet's paste, typing or joining of
+    // lines breaks it): its first keystroke breaks it, once, and is no goal's.
+    if (whole)
         return 0;
     const QByteArray what = "slowest keystroke ms at the end of a line of " + QByteArray::number(characters)
         + " characters, scheme on";
@@ -246,7 +263,8 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     Bench::silenceSpeechAndBoxes();
     if (const int characters = Bench::intArgument(application.arguments(), QStringLiteral("--long-line")))
-        return longLineCase(characters, !application.arguments().contains(QStringLiteral("--scheme-off")));
+        return longLineCase(characters, !application.arguments().contains(QStringLiteral("--scheme-off")),
+                            application.arguments().contains(QStringLiteral("--whole")));
     if (const int lines = Bench::intArgument(application.arguments(), QStringLiteral("--memory")))
         return memoryCase(lines, !application.arguments().contains(QStringLiteral("--scheme-off")));
 
@@ -334,6 +352,7 @@ int main(int argc, char *argv[])
         ran = Bench::runFresh({QStringLiteral("--long-line"), QString::number(characters)}) && ran;
     ran = Bench::runFresh({QStringLiteral("--long-line"), QStringLiteral("1000000"), QStringLiteral("--scheme-off")})
         && ran;
+    ran = Bench::runFresh({QStringLiteral("--long-line"), QStringLiteral("1000000"), QStringLiteral("--whole")}) && ran;
     for (const int lines : {100000, 1000000})
         ran = Bench::runFresh({QStringLiteral("--memory"), QString::number(lines)}) && ran;
     ran = Bench::runFresh({QStringLiteral("--memory"), QStringLiteral("1000000"), QStringLiteral("--scheme-off")}) && ran;

@@ -100,7 +100,7 @@ protected:
 };
 
 // Slices of a long insertion, small enough that the window paints between them.
-constexpr qsizetype insertSlice = 64 * 1024;
+constexpr qsizetype insertSlice = 32 * 1024;
 
 } // namespace
 
@@ -181,6 +181,73 @@ QString FormattedText::paneCharacters(QString text)
 FormattedText FormattedText::fromPlainText(QString text)
 {
     return FormattedText(paneCharacters(normalizeLineBreaks(std::move(text))), {});
+}
+
+std::vector<qsizetype> FormattedText::breakPlaces(QStringView line, qsizetype longest)
+{
+    std::vector<qsizetype> places;
+    for (qsizetype from = 0; line.size() - from > longest;) {
+        qsizetype cut = from + longest;
+        while (cut > from + longest / 2 && !line.at(cut).isSpace())
+            --cut;
+        if (line.at(cut).isSpace()) {
+            places.push_back(cut);
+            from = cut + 1;
+            continue;
+        }
+        cut = from + longest;
+        while (cut > from + 1 && (line.at(cut).isMark() || line.at(cut).isLowSurrogate()))
+            --cut;
+        places.push_back(cut);
+        from = cut;
+    }
+    return places;
+}
+
+int FormattedText::breakLongLines(qsizetype longest)
+{
+    int broken = 0;
+    std::vector<qsizetype> inserted; // places in the text before which a break goes in
+    const qsizetype size = m_text.size();
+    for (qsizetype lineStart = 0; lineStart <= size;) {
+        const qsizetype found = m_text.indexOf(QLatin1Char('\n'), lineStart);
+        const qsizetype lineEnd = found < 0 ? size : found;
+        if (lineEnd - lineStart > longest) {
+            ++broken;
+            for (const qsizetype place : breakPlaces(QStringView(m_text).sliced(lineStart, lineEnd - lineStart), longest)) {
+                if (m_text.at(lineStart + place).isSpace())
+                    m_text[lineStart + place] = QLatin1Char('\n');
+                else
+                    inserted.push_back(lineStart + place);
+            }
+        }
+        lineStart = lineEnd + 1;
+    }
+    if (inserted.empty())
+        return broken;
+
+    QString text;
+    text.reserve(size + qsizetype(inserted.size()));
+    qsizetype done = 0;
+    for (const qsizetype at : inserted) {
+        text += QStringView(m_text).sliced(done, at - done);
+        text += QLatin1Char('\n');
+        done = at;
+    }
+    text += QStringView(m_text).sliced(done);
+    // A character's new place: after every break put in before it or at it.
+    const auto moved = [&](qsizetype at) {
+        return at + qsizetype(std::upper_bound(inserted.begin(), inserted.end(), at) - inserted.begin());
+    };
+    for (Run &run : m_runs) {
+        if (run.length <= 0)
+            continue;
+        const qsizetype start = moved(run.start);
+        run.length = int(moved(run.start + run.length - 1) - start + 1);
+        run.start = int(start);
+    }
+    m_text = std::move(text);
+    return broken;
 }
 
 FormattedText FormattedText::fromSelection(const QTextCursor &cursor)

@@ -60,6 +60,15 @@ public:
     // (which no encoding can write out): U+FFFD, which trims and counts the same.
     static QString paneCharacters(QString text);
 
+    // Where a line longer than longest characters breaks into lines of at
+    // most that many: at the last space in the second half of each piece (the
+    // space becomes the break), else before a character, never inside a
+    // letter's marks or a surrogate pair. In order; none for a shorter line.
+    static std::vector<qsizetype> breakPlaces(QStringView line, qsizetype longest);
+    // Breaks every line longer than longest characters so. The number of
+    // lines that were longer.
+    int breakLongLines(qsizetype longest);
+
     const QString &text() const { return m_text; }
     const std::vector<Run> &runs() const { return m_runs; }
     bool isEmpty() const { return m_text.isEmpty(); }

@@ -30,8 +30,9 @@ public:
 
     QRectF blockBoundingRect(const QTextBlock &block) const override;
 
-    // From this length on a line keeps its glyphs shaped between layouts.
-    static constexpr int cachedLineLength = 10000;
+    // From this length on a line keeps its glyphs shaped between layouts: half
+    // of Pane::longestLine, so every piece of a long line pasted keeps them.
+    static constexpr int cachedLineLength = 5000;
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -31,6 +32,9 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 const QString noAnswerNotice = QStringLiteral(
@@ -39,11 +43,17 @@ const QString plainInsteadNotice = QStringLiteral(
     "Оформление вставленного текста слишком велико или сложно: вставлен простой текст.");
 const QString typingWaitsNotice = QStringLiteral(
     "Текст вставляется; набранное сейчас появится в нём, когда вставка закончится.");
+const QString longLinesNotice = QStringLiteral(
+    "Строк длиннее %1 знаков во вставленном тексте: %2. Каждая вставлена несколькими строками, "
+    "разбитыми по пробелам: строку длиннее окно не успевало бы перестраивать при наборе.");
+const QString longLineNotice = QStringLiteral(
+    "Строка стала длиннее %1 знаков и разбита по пробелам на несколько: "
+    "строку длиннее окно не успевало бы перестраивать при наборе.");
 const QString tooLargeFailure = QStringLiteral(
     "В буфере обмена больше 256 МБ; такой текст не вставляется. Текст не изменён.");
 
 // How often the window paints while a long text goes in.
-constexpr int paintInterval = 100; // ms
+constexpr int paintInterval = 50; // ms
 
 // The pane's own vertical bar, whose value is the top line. The pane moves it
 // with its signals blocked when the caret pulls the view along; a change of
@@ -340,14 +350,20 @@ void Pane::insertFromMimeData(const QMimeData *source)
         return;
     // The program's own data (a drag or the selection from a pane) is its snapshot.
     const auto *snapshot = qobject_cast<const SnapshotMimeData *>(source);
-    const FormattedText text = snapshot ? snapshot->snapshot()
-                                        : PasteJob::convert(source->hasHtml() ? source->html() : QString(),
-                                                            source->hasText() ? source->text() : QString())
-                                              .text;
+    FormattedText text = snapshot ? snapshot->snapshot()
+                                  : PasteJob::convert(source->hasHtml() ? source->html() : QString(),
+                                                      source->hasText() ? source->text() : QString())
+                                        .text;
     if (text.isEmpty())
         return;
+    int longLines = m_breaksLongLines ? text.breakLongLines(longestLine) : 0;
     QTextCursor cursor = textCursor();
+    const int start = cursor.selectionStart();
     text.insertAt(cursor);
+    // The first and the last line dropped join the lines around them.
+    const QTextBlock first = document()->findBlock(start);
+    longLines += int(breakLongLine(cursor.block(), true)) + int(breakLongLine(first, true));
+    noteLongLines(longLines);
     setTextCursor(cursor);
     ensureCursorVisible();
 }
@@ -378,7 +394,62 @@ void Pane::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    const bool edits = (!event->text().isEmpty() && event->text().at(0).isPrint())
+        || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+    if (edits && !isReadOnly() && mayGrowPastLongest(event->key(), int(event->text().size()))) {
+        // Typing or joining two lines may leave a line longer than a pane
+        // holds: it is broken within the keystroke's own edit, before Qt lays it out.
+        QTextCursor edit(document());
+        edit.beginEditBlock();
+        QPlainTextEdit::keyPressEvent(event);
+        const bool broken = breakLongLine(textCursor().block(), false);
+        edit.endEditBlock();
+        ensureCursorVisible();
+        if (broken)
+            Q_EMIT notice(longLineNotice.arg(QLocale(QLocale::Russian).toString(longestLine)));
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+bool Pane::mayGrowPastLongest(int key, int added) const
+{
+    if (!m_breaksLongLines)
+        return false;
+    const QTextCursor caret = textCursor();
+    const QTextBlock first = document()->findBlock(caret.selectionStart());
+    const QTextBlock last = document()->findBlock(caret.selectionEnd());
+    int length = first.length() + (first == last ? 0 : last.length()) + added;
+    if (!caret.hasSelection() && key == Qt::Key_Backspace && caret.atBlockStart() && first.previous().isValid())
+        length += first.previous().length();
+    if (!caret.hasSelection() && key == Qt::Key_Delete && caret.atBlockEnd() && first.next().isValid())
+        length += first.next().length();
+    return length - 1 > longestLine;
+}
+
+bool Pane::breakLongLine(const QTextBlock &block, bool afterTheEdit)
+{
+    if (!m_breaksLongLines || !block.isValid() || block.length() - 1 <= longestLine)
+        return false;
+    const int start = block.position();
+    const QString text = block.text();
+    const std::vector<qsizetype> places = FormattedText::breakPlaces(text, longestLine);
+    QTextCursor cursor(document());
+    // The breaking is part of the edit that made the line so long: one undo takes both back.
+    if (afterTheEdit)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+    // From the end, so that the places before stay where they are.
+    for (auto place = places.rbegin(); place != places.rend(); ++place) {
+        cursor.setPosition(start + int(*place));
+        // The space selected, not deleted: deleting asks the whole line where its next character is.
+        if (text.at(*place).isSpace())
+            cursor.setPosition(start + int(*place) + 1, QTextCursor::KeepAnchor);
+        cursor.insertBlock();
+    }
+    cursor.endEditBlock();
+    return true;
 }
 
 void Pane::cancelPaste()
@@ -465,7 +536,7 @@ Pane::PasteOutcome Pane::pasteNow(bool showCaret)
         PasteJob::Result result = job->take();
         switch (result.status) {
         case Status::Read:
-            return insertPasted(result.text, result.plainInstead, showCaret);
+            return insertPasted(std::move(result.text), result.plainInstead, showCaret);
         case Status::Empty:
             return PasteOutcome::Nothing;
         case Status::NoAnswer:
@@ -512,10 +583,17 @@ Pane::PasteOutcome Pane::waitForJob(PasteJob &job)
     return outcome;
 }
 
-Pane::PasteOutcome Pane::insertPasted(const FormattedText &pasted, bool plainInstead, bool showCaret)
+void Pane::noteLongLines(int lines)
+{
+    if (lines > 0)
+        Q_EMIT notice(longLinesNotice.arg(QLocale(QLocale::Russian).toString(longestLine)).arg(lines));
+}
+
+Pane::PasteOutcome Pane::insertPasted(FormattedText pasted, bool plainInstead, bool showCaret)
 {
     if (pasted.isEmpty())
         return PasteOutcome::Nothing;
+    int longLines = m_breaksLongLines ? pasted.breakLongLines(longestLine) : 0;
     QTextCursor cursor = textCursor();
     const int start = cursor.selectionStart();
     const QTextDocumentFragment replaced = cursor.selection();
@@ -523,12 +601,16 @@ Pane::PasteOutcome Pane::insertPasted(const FormattedText &pasted, bool plainIns
     setReadOnly(true);
     QElapsedTimer painted;
     painted.start();
+    QElapsedTimer slice;
+    slice.start();
     bool complete = false;
     try {
         complete = pasted.insertAt(cursor, [&] {
-            if (painted.elapsed() >= paintInterval) {
+            // Painted already where the next slice, as long as this one, would end past the interval.
+            if (painted.elapsed() + slice.restart() >= paintInterval) {
                 QCoreApplication::processEvents();
                 painted.restart();
+                slice.restart();
             }
             return !m_pasteCancelled;
         });
@@ -545,12 +627,16 @@ Pane::PasteOutcome Pane::insertPasted(const FormattedText &pasted, bool plainIns
     setReadOnly(readOnly);
     if (!complete)
         return PasteOutcome::Cancelled;
+    // The first and the last line pasted join the lines around them.
+    const QTextBlock first = document()->findBlock(start);
+    longLines += int(breakLongLine(cursor.block(), true)) + int(breakLongLine(first, true));
     if (showCaret) {
         setTextCursor(cursor);
         ensureCursorVisible();
     }
     if (plainInstead)
         Q_EMIT notice(plainInsteadNotice);
+    noteLongLines(longLines);
     return plainInstead ? PasteOutcome::PlainInstead : PasteOutcome::Pasted;
 }
 
@@ -560,15 +646,26 @@ void Pane::inputMethodEvent(QInputMethodEvent *event)
         event->accept();
         return;
     }
+    const bool growing = !isReadOnly() && mayGrowPastLongest(Qt::Key_unknown, int(event->commitString().size()));
+    QTextCursor edit(document());
+    if (growing)
+        edit.beginEditBlock();
     if (!hasForeignLineBreaks(event->commitString())) {
         QPlainTextEdit::inputMethodEvent(event);
-        return;
+    } else {
+        QInputMethodEvent composed(event->preeditString(), event->attributes());
+        composed.setCommitString(normalizeLineBreaks(event->commitString()),
+                                 event->replacementStart(), event->replacementLength());
+        QPlainTextEdit::inputMethodEvent(&composed);
+        event->setAccepted(composed.isAccepted());
     }
-    QInputMethodEvent composed(event->preeditString(), event->attributes());
-    composed.setCommitString(normalizeLineBreaks(event->commitString()),
-                             event->replacementStart(), event->replacementLength());
-    QPlainTextEdit::inputMethodEvent(&composed);
-    event->setAccepted(composed.isAccepted());
+    if (growing) {
+        const bool broken = breakLongLine(textCursor().block(), false);
+        edit.endEditBlock();
+        ensureCursorVisible();
+        if (broken)
+            Q_EMIT notice(longLineNotice.arg(QLocale(QLocale::Russian).toString(longestLine)));
+    }
 }
 
 void Pane::resizeEvent(QResizeEvent *event)

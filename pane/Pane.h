@@ -57,6 +57,15 @@ public:
     // which the copy «Очистить» keeps need not look for.
     void setDrawnOnlyFormats(QList<QTextCharFormat> formats) { m_drawnOnly = std::move(formats); }
 
+    // Qt lays a line out whole at every keystroke in it, so while the scheme
+    // reads a pane (setBreaksLongLines) no line pasted, dropped, typed or
+    // joined is left longer than this: it goes in as several
+    // (FormattedText::breakPlaces), and notice() says so. Otherwise, and for
+    // the line operations and setPlainText, lines go in as they are.
+    static constexpr int longestLine = 10000;
+    void setBreaksLongLines(bool on) { m_breaksLongLines = on; }
+    bool breaksLongLines() const { return m_breaksLongLines; }
+
     // The full plain text, line breaks included, every other character as it stands.
     QString wholeText() const;
 
@@ -135,8 +144,16 @@ private:
     bool keepTyped(const QEvent &event);
     void typeKept(bool apply);
     PasteOutcome waitForJob(PasteJob &job);
-    PasteOutcome insertPasted(const FormattedText &pasted, bool plainInstead, bool showCaret);
+    PasteOutcome insertPasted(FormattedText pasted, bool plainInstead, bool showCaret);
+    void noteLongLines(int lines);
+    // Whether a key adding so many characters at the caret, or joining its
+    // line to a neighbour, could leave a line longer than longestLine.
+    bool mayGrowPastLongest(int key, int added) const;
+    // Breaks a line longer than longestLine, in the edit running or, after
+    // the edit, as a part of it; false for a line no longer.
+    bool breakLongLine(const QTextBlock &block, bool afterTheEdit);
 
+    bool m_breaksLongLines = false;
     QWidget *m_wheelTarget = nullptr;
     FollowingLayout *m_layout = nullptr;
     QMetaObject::Connection m_leaderConnection;

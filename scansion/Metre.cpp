@@ -30,6 +30,7 @@ struct WordPlan
     bool function = false;
     bool weak = false; // may go without stress (Word::weak); with function, goes without
     bool leans = false; // the line's last word, a pronoun that may lean on the stress right before it
+    bool pronoun = false; // a personal pronoun of one syllable (я, мы, нам): its stress is light
     // Distinct stressed vowels, most trusted first.
     std::array<StressCandidate, 8> options;
     int optionCount = 0;
@@ -96,6 +97,14 @@ LinePlan planLine(const LineWords &line)
         w.syllables = word.syllables();
         w.function = word.functionWord;
         w.weak = word.weak && word.syllables() > 1;
+        if (w.syllables == 1) {
+            static constexpr std::u16string_view personal[] = {u"я",  u"ты", u"он", u"мы", u"вы", u"мне",
+                                                               u"нам", u"вам", u"им", u"их", u"нас", u"вас",
+                                                               u"ей", u"ним", u"них", u"нём"};
+            const QStringView view(word.key);
+            const std::u16string_view key(view.utf16(), size_t(view.size()));
+            w.pronoun = std::find(std::begin(personal), std::end(personal), key) != std::end(personal);
+        }
         collectOptions(word, w);
         if (w.syllables == 1)
             w.kind = w.optionCount > 0 && w.options[0].source == StressSource::Poet ? WordPlan::Kind::Fixed
@@ -128,9 +137,10 @@ LinePlan planLine(const LineWords &line)
     if (std::all_of(plan.words.begin(), plan.words.end(), [](const WordPlan &w) { return w.syllables == 1; }))
         return plan;
     for (auto w = plan.words.rbegin(); w != plan.words.rend(); ++w) {
-        // то ends a line stressed (на то, одно и то же), but not as a part (где-то).
+        // то ends a line stressed (на то, одно и то же), but not as a part (где-то),
+        // and so does да, which there is the answer (уходит? Да.), not the conjunction.
         const Word &word = line.words[size_t(w->word)];
-        if (w->kind == WordPlan::Kind::Free && w->function && (word.key != u"то" || word.hyphenated))
+        if (w->kind == WordPlan::Kind::Free && w->function && ((word.key != u"то" && word.key != u"да") || word.hyphenated))
             continue;
         w->leans = enclitic(w);
         if (w->kind == WordPlan::Kind::Free)
@@ -211,6 +221,7 @@ LineReading readClassical(const LinePlan &plan, Metre metre, bool choosing = fal
     const int o = offset(metre);
     const auto strong = [p, o](int s) { return s >= o && (s - o) % p == 0; };
     LineReading reading;
+    int lightStress = -1; // a strong place a personal pronoun fills: no stress beside it is carried
     for (const WordPlan &w : plan.words) {
         if (w.kind == WordPlan::Kind::Unknown) {
             resolve(reading, w, -1, false);
@@ -220,6 +231,8 @@ LineReading readClassical(const LinePlan &plan, Metre metre, bool choosing = fal
             const bool stressed = strong(w.first) && !w.function;
             if (stressed)
                 reading.stress.push_back(w.first);
+            if (stressed && w.pronoun)
+                lightStress = w.first;
             resolve(reading, w, stressed ? 0 : -1, false);
             continue;
         }
@@ -235,11 +248,12 @@ LineReading readClassical(const LinePlan &plan, Metre metre, bool choosing = fal
             const bool nextStressed =
                 next != plan.words.data() + plan.words.size() && next->first == gap.first + gap.syllables
                 && (next->kind == WordPlan::Kind::Free
-                        ? !next->function
+                        ? !next->function && !next->pronoun
                         : next->kind == WordPlan::Kind::Fixed && !next->weak
                               && std::any_of(next->options.begin(), next->options.begin() + next->optionCount,
                                              [](const StressCandidate &c) { return c.vowel == 0; }));
-            const bool beforeStressed = !reading.stress.empty() && reading.stress.back() == gap.first - 1;
+            const bool beforeStressed =
+                !reading.stress.empty() && reading.stress.back() == gap.first - 1 && lightStress != gap.first - 1;
             for (int i = 0; i < gap.optionCount; ++i) {
                 const int vowel = gap.options[size_t(i)].vowel;
                 if ((vowel == 0 && beforeStressed) || (vowel == gap.syllables - 1 && nextStressed))
@@ -267,7 +281,8 @@ LineReading readClassical(const LinePlan &plan, Metre metre, bool choosing = fal
         // A word of two syllables filling the gap between two strong places of
         // a ternary metre may keep its stress there beside a stressed strong
         // place (менять ши́ны лы́сые, тоска́ с ка́ждым днём, на ветру́ ли́ст); a
-        // stress alone in the gap (Если не во́все глуп) moves the beat.
+        // stress alone in the gap (Если не во́все глуп), or beside a personal
+        // pronoun (мы пи́шем са́ми in amphibrach), moves the beat.
         const int inGap = !choosing && deviates && p == 3 && w.syllables == 2 && !strong(w.first) && !strong(w.first + 1)
                                   && &w != &plan.words.back()
                               ? besideStressed(w)

@@ -159,6 +159,8 @@ bool markedByPoet(const Word &word)
 // word's other candidates, or any vowel of a guessed word. A final
 // monosyllable may lean on the stressed word before it (колбасы́ я, где́ вы), or
 // an unstressed one take the stress (пеня́ть на то́).
+constexpr int maxFinalShift = 3;
+
 std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const LineReading &reading, Metre metre)
 {
     std::vector<FinalAlternative> alternatives;
@@ -234,7 +236,10 @@ std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const Li
                     && !(known && c.source == StressSource::Rule)
                     && std::find(vowels.begin(), vowels.end(), c.vowel) == vowels.end())
                     vowels.push_back(c.vowel);
-            for (int distance = 1; distance < word.syllables(); ++distance)
+            // A stress moves a few vowels at most: a word of thousands of
+            // letters pasted as a line would otherwise offer a rhyme on each.
+            const int farthest = std::min(word.syllables(), maxFinalShift + 1);
+            for (int distance = 1; distance < farthest; ++distance)
                 for (const int vowel : {r.stress + distance, r.stress - distance})
                     if (vowel >= 0 && vowel < word.syllables() && isStrong(metre, word.firstSyllable + vowel)
                         && std::find(vowels.begin(), vowels.end(), vowel) == vowels.end())
@@ -370,7 +375,8 @@ std::vector<int> feetPattern(std::vector<int> feet, const QString &rhymes)
                 ++votes[feet[i]];
         const auto most = std::max_element(votes.begin(), votes.end(),
                                            [](const auto &a, const auto &b) { return a.second < b.second; });
-        if (most != votes.end() && feet.back() <= most->first - 2) {
+        // A length another line has too is an alternation (4-2-4-2), not a punch line.
+        if (most != votes.end() && feet.back() <= most->first - 2 && votes.count(feet.back()) == 0) {
             feet.back() = 0;
             punchLine = true;
         }
@@ -607,6 +613,54 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
     if (changed)
         stanza.rhymeScheme = rhymeScheme(keys, defaultRhymeTolerance(), severalThreads);
 
+    // The feet the stanza holds its lines to. A last word with two readings on
+    // strong places (ку́пола / купола́, мо́лодцу / молодцу́) first takes the one
+    // that gives the line those feet, where its rhyme stays: the metre chooses
+    // the reading, not a break.
+    std::vector<int> heldFeet;
+    if (isClassical(stanza.metre)) {
+        std::vector<int> ownFeet(n, 0);
+        for (size_t i = 0; i < n; ++i)
+            if (!lines[i]->outsideMetre && !hasForeignLetters(lines[i]->text))
+                ownFeet[i] = readings[i].feet;
+        heldFeet = feetPattern(ownFeet, stanza.rhymeScheme);
+        bool taken = false;
+        for (size_t i = 0; i < n && i < heldFeet.size(); ++i) {
+            if (heldFeet[i] <= 0 || ownFeet[i] <= 0 || ownFeet[i] == heldFeet[i] || !readings[i].fits())
+                continue;
+            const QChar letter = stanza.rhymeScheme[qsizetype(i)];
+            const size_t from = i >= size_t(rhymeReach) ? i - size_t(rhymeReach) : 0;
+            const size_t to = std::min(n, i + size_t(rhymeReach) + 1);
+            for (const FinalAlternative &mine : alternatives[i]) {
+                if (!mine.known || mine.exact || mine.leaning != SIZE_MAX)
+                    continue;
+                // A reading of the word's own (the dictionary's or a guess), not the freedom
+                // a guess has to move to any strong place.
+                const Word &word = lines[i]->words.words[size_t(readings[i].words[mine.word].word)];
+                if (std::none_of(word.candidates.begin(), word.candidates.end(), [&mine](const StressCandidate &c) {
+                        return c.vowel == mine.vowel && (c.source == StressSource::Dictionary || c.source == StressSource::Rule);
+                    }))
+                    continue;
+                const int syllable = word.firstSyllable + mine.vowel;
+                if (!isStrong(stanza.metre, syllable) || classicalFeet(stanza.metre, syllable) != heldFeet[i])
+                    continue;
+                bool rhymes = true;
+                for (size_t j = from; j < to && letter != QLatin1Char('-'); ++j)
+                    if (j != i && stanza.rhymeScheme[qsizetype(j)] == letter)
+                        rhymes = rhymes && rhymeDistance(mine.key, keys[j]) <= defaultRhymeTolerance();
+                if (!rhymes)
+                    continue;
+                takeAlternative(readings[i], lines[i]->words, mine, stanza.metre);
+                keys[i] = mine.key;
+                ownFeet[i] = readings[i].feet;
+                taken = true;
+                break;
+            }
+        }
+        if (taken)
+            heldFeet = feetPattern(ownFeet, stanza.rhymeScheme);
+    }
+
     std::vector<std::pair<int, int>> feet;
     int index = firstLine;
     for (size_t i = 0; i < n; ++i) {
@@ -634,7 +688,7 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
         stanza.feet = count.feet;
         stanza.variableFeet = count.variable;
         if (isClassical(stanza.metre))
-            holdToFeet(stanza, feetPattern(linesFeet(stanza), stanza.rhymeScheme));
+            holdToFeet(stanza, heldFeet);
     }
     return stanza;
 }

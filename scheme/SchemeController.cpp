@@ -158,6 +158,8 @@ void SchemeController::start()
         return;
     m_active = true;
     m_held = -1;
+    // A line the scheme reads stays short enough to lay out at every keystroke.
+    m_text.setBreaksLongLines(true);
     m_scheme.clear(m_text.document()->blockCount());
     m_width = -1;
     m_scanTime.start();
@@ -177,6 +179,7 @@ void SchemeController::stop()
         return;
     m_active = false;
     m_held = -1;
+    m_text.setBreaksLongLines(false);
     m_slices->stop();
     m_scanTime.invalidate();
     unmarkAll();

@@ -24,6 +24,17 @@ namespace {
 
 constexpr int textMargin = 3;
 
+// The start of a row that fits in width, and one character more, cut by the
+// edge: a line of prose reads into hundreds of syllables, and laying them all
+// out at every paint would stop the window.
+QStringView fitting(const QString &text, const QFontMetrics &metrics, int width)
+{
+    qsizetype count = 0;
+    for (int x = 0; count < text.size() && x <= width; ++count)
+        x += metrics.horizontalAdvance(text.at(count));
+    return QStringView(text).first(std::min(text.size(), count + 1));
+}
+
 QColor offColour()
 {
     return QColor(0xc0, 0, 0);
@@ -363,18 +374,19 @@ void SchemePane::paintEvent(QPaintEvent *event)
         if (focused && row.line == m_caretLine)
             painter.fillRect(QRect(contentsRect().left(), rect.top(), contentsRect().width(), rect.height()),
                              palette().color(QPalette::AlternateBase));
+        const QStringView shown = fitting(row.text, metrics, rect.width());
         // The syllables that break the metre, as in the verse.
         for (const int syllable : row.offSyllables) {
-            if (syllable < 0 || syllable >= row.text.size())
+            if (syllable < 0 || syllable >= shown.size())
                 continue;
-            const int left = rect.left() + metrics.horizontalAdvance(row.text.left(syllable));
-            painter.fillRect(QRect(left, rect.top(), metrics.horizontalAdvance(row.text.at(syllable)), rect.height()),
+            const int left = rect.left() + metrics.horizontalAdvance(shown.first(syllable).toString());
+            painter.fillRect(QRect(left, rect.top(), metrics.horizontalAdvance(shown.at(syllable)), rect.height()),
                              SchemePane::offBackground());
         }
         painter.setPen(row.off ? offColour() : palette().color(QPalette::Text));
-        painter.drawText(rect, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, row.text);
-        if (focused && row.line == m_caretLine) {
-            const int x = rect.left() + metrics.horizontalAdvance(row.text.left(m_caretColumn));
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, shown.toString());
+        if (focused && row.line == m_caretLine && m_caretColumn <= shown.size()) {
+            const int x = rect.left() + metrics.horizontalAdvance(shown.first(m_caretColumn).toString());
             painter.setPen(palette().color(QPalette::Text));
             painter.drawLine(x, rect.top() + 1, x, rect.bottom() - 1);
         }

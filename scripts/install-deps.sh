@@ -14,7 +14,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   librsvg2-bin
   qt6-translations-l10n
-  festvox-ru mueller7accent-dict zlib1g-dev libespeak-ng-dev libfontconfig-dev
+  festvox-ru mueller7accent-dict zlib1g-dev libespeak-ng-dev libfontconfig-dev libpng-dev
   hunspell-ru hunspell-tools libhunspell-dev mythes-ru libmythes-dev tesseract-ocr tesseract-ocr-rus
 )
 if [ "$mode" = deb ] || [ "$mode" = test ]; then

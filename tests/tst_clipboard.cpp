@@ -113,6 +113,10 @@ private Q_SLOTS:
     void charactersSurviveCopyAndPaste_data();
     void charactersSurviveCopyAndPaste();
     void longCountLeavesTheWholeVerseAsRichText();
+    void longLinesBreak_data();
+    void longLinesBreak();
+    void longLinePastesAsLines_data();
+    void longLinePastesAsLines();
 
 private:
     // Another program takes the clipboard and never answers for it.
@@ -592,6 +596,104 @@ void TestClipboard::longCountLeavesTheWholeVerseAsRichText()
     const QByteArray html = pasteInOtherProgram(htmlTarget);
     QCOMPARE(FormattedText::fromHtml(QString::fromUtf8(html)).text(), verse);
     QCOMPARE(QString::fromUtf8(pasteInOtherProgram(plainTarget)), verse);
+}
+
+
+void TestClipboard::longLinesBreak_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("boldRuns"); // start and length of each bold run
+    QTest::addColumn<QString>("broken");      // with the longest line 10 characters
+    QTest::addColumn<QStringList>("boldAfter");
+    QTest::addColumn<int>("longLines");
+
+    QTest::newRow("lines no longer stay as they are")
+        << QStringLiteral("0123456789\nмой дядя\n") << QList<int>{} << QStringLiteral("0123456789\nмой дядя\n")
+        << QStringList{} << 0;
+    QTest::newRow("prose breaks at the last space of each piece, the space becoming the break")
+        << QStringLiteral("ок\nмой дядя самых честных\nок") << QList<int>{3, 3, 12, 5}
+        << QStringLiteral("ок\nмой дядя\nсамых\nчестных\nок") << QStringList{"мой", "самых"} << 1;
+    // No space in the second half of the piece: a break between letters, the run across it keeping both halves.
+    QTest::newRow("a long word breaks between letters, formats on the same letters")
+        << QStringLiteral("аааааааааабббб жир") << QList<int>{8, 4, 15, 3}
+        << QStringLiteral("аааааааааа\nбббб жир") << QStringList{"аа\nбб", "жир"} << 1;
+    QTest::newRow("never between a letter and its accent")
+        << QStringLiteral("ааааааааао\u0301ббб") << QList<int>{} << QStringLiteral("ааааааааа\nо\u0301ббб")
+        << QStringList{} << 1;
+    QTest::newRow("never inside a surrogate pair")
+        << QStringLiteral("ааааааааа🌙бб") << QList<int>{} << QStringLiteral("ааааааааа\n🌙бб") << QStringList{} << 1;
+}
+
+void TestClipboard::longLinesBreak()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, boldRuns);
+    QFETCH(QString, broken);
+    QFETCH(QStringList, boldAfter);
+    QFETCH(int, longLines);
+
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    std::vector<FormattedText::Run> runs;
+    for (int i = 0; i + 1 < boldRuns.size(); i += 2)
+        runs.push_back({boldRuns[i], boldRuns[i + 1], bold});
+    FormattedText formatted(text, runs);
+    QCOMPARE(formatted.breakLongLines(10), longLines);
+    QCOMPARE(formatted.text(), broken);
+    QStringList boldPieces;
+    for (const FormattedText::Run &run : formatted.runs())
+        boldPieces << formatted.text().mid(run.start, run.length);
+    QCOMPARE(boldPieces, boldAfter);
+}
+
+void TestClipboard::longLinePastesAsLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("breakIs"); // what each break stands for in the line
+
+    QString prose;
+    while (prose.size() < 3 * Pane::longestLine)
+        prose += stanza.join(QLatin1Char(' ')) + QLatin1Char(' ');
+    QTest::newRow("prose pasted as one line breaks at spaces") << prose << QStringLiteral(" ");
+    QTest::newRow("one word of a million letters breaks between them")
+        << QString(1'000'000, QChar(u'ю')) << QString();
+}
+
+// With the scheme on, a line longer than a pane holds goes in as several, the
+// poet is told so, the verse around it is as it was, and one undo takes the
+// paste back.
+void TestClipboard::longLinePastesAsLines()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, breakIs);
+
+    m_form->N31->trigger();
+    Pane &text = *m_form->RichEdit1;
+    const QString before = stanza.join(QLatin1Char('\n'));
+    text.setPlainText(before);
+    text.moveCursor(QTextCursor::End);
+    const QString pasted = QLatin1Char('\n') + line + QLatin1Char('\n') + stanza[0];
+    QVERIFY(copyInOtherProgram(plainTarget, pasted.toUtf8()));
+
+    m_form->N4->trigger();
+
+    const QStringList lines = text.wholeText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.mid(0, stanza.size()), stanza);
+    QCOMPARE(lines.last(), stanza[0]);
+    const QStringList pieces = lines.mid(stanza.size(), lines.size() - stanza.size() - 1);
+    QVERIFY(pieces.size() > 1);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        QVERIFY2(pieces[i].size() <= Pane::longestLine, qPrintable(QString::number(pieces[i].size())));
+        // Broken where a piece is long, never into crumbs.
+        QVERIFY2(i + 1 == pieces.size() || pieces[i].size() >= Pane::longestLine / 2,
+                 qPrintable(QString::number(pieces[i].size())));
+    }
+    QCOMPARE(pieces.join(breakIs), line);
+    const QString said = m_form->Memo1->wholeText();
+    QVERIFY2(said.contains(QStringLiteral("длиннее")), qPrintable(said));
+
+    text.undo();
+    QCOMPARE(text.wholeText(), before);
 }
 
 QTEST_MAIN(TestClipboard)

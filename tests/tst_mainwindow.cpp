@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -39,11 +40,67 @@ private Q_SLOTS:
     void startEmptiesTheFirstPair();
     void failureInHandlerIsReportedAndProgramGoesOn();
     void qtWordsAreRussian();
+    void shownFirstIsTheSameWindow();
+    void startFinishesOnce_data();
+    void startFinishesOnce();
 
 private:
     std::unique_ptr<RecordedSeams> m_seams;
     std::unique_ptr<TForm1> m_form;
 };
+
+namespace {
+
+QString describeActions(const QList<QAction *> &actions, const QString &indent)
+{
+    QString text;
+    for (const QAction *action : actions) {
+        text += QStringLiteral("%1%2 [%3] %4%5%6\n")
+                    .arg(indent, action->text(), action->shortcut().toString(QKeySequence::PortableText),
+                         action->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"),
+                         action->isEnabled() ? QString() : QStringLiteral(" greyed"),
+                         action->isChecked() ? QStringLiteral(" checked") : QString());
+        if (action->menu())
+            text += describeActions(action->menu()->actions(), indent + QStringLiteral("  "));
+    }
+    return text;
+}
+
+// The window as a user and a screen reader meet it: every control in its
+// stacking order with its place, state and font, the tab order, every menu
+// with its items, the window's own shortcuts and the praise store.
+QString describeWindow(TForm1 &form)
+{
+    QString text = QStringLiteral("%1 %2x%3\n").arg(form.windowTitle()).arg(form.frameGeometry().width())
+                       .arg(form.frameGeometry().height());
+    for (QWidget *control : form.centralWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        const QRect place = control->geometry();
+        text += QStringLiteral("%1 %2 «%3» %4,%5 %6x%7 %8 %9pt")
+                    .arg(control->objectName(), control->isVisibleTo(&form) ? QStringLiteral("shown") : QStringLiteral("hidden"),
+                         control->accessibleName())
+                    .arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height())
+                    .arg(control->font().family()).arg(control->font().pointSize());
+        if (const auto *pane = qobject_cast<const Pane *>(control)) {
+            text += QStringLiteral(" %1 wrap %2 bars %3/%4")
+                        .arg(pane->isReadOnly() ? QStringLiteral("read-only") : QStringLiteral("editable"))
+                        .arg(pane->lineWrapMode()).arg(pane->verticalScrollBarPolicy())
+                        .arg(pane->horizontalScrollBarPolicy());
+        }
+        text += QLatin1Char('\n');
+    }
+    text += QStringLiteral("tab order:");
+    for (QWidget *next = form.nextInFocusChain(); next != &form; next = next->nextInFocusChain()) {
+        if (!next->objectName().isEmpty() && (next->focusPolicy() & Qt::TabFocus))
+            text += QLatin1Char(' ') + next->objectName();
+    }
+    text += QLatin1Char('\n') + describeActions(form.menuBar()->actions(), QString());
+    text += describeActions(form.PopupMenu1->actions(), QStringLiteral("context "));
+    text += describeActions(form.actions(), QStringLiteral("window "));
+    text += QStringLiteral("praise: %1\n").arg(form.Memo2->wholeText());
+    return text;
+}
+
+} // namespace
 
 void TestMainWindow::init()
 {
@@ -270,6 +327,70 @@ void TestMainWindow::qtWordsAreRussian()
     }
     QCOMPARE(texts, (QStringList{"Отменить действие", "Повторить действие", "Вырезать",
                                  "Копировать", "Вставить", "Удалить", "Выделить всё"}));
+}
+
+void TestMainWindow::shownFirstIsTheSameWindow()
+{
+    // The program's own start: shown before most of it is made, the rest
+    // after its first paint; nothing of it may differ from a window made whole.
+    m_seams->calls().clear();
+    TForm1 first(nullptr, true);
+    QVERIFY(first.isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(&first));
+    QTRY_VERIFY(first.Memo2);
+    QTRY_COMPARE(describeWindow(first), describeWindow(*m_form));
+    QCOMPARE(m_seams->calls(), (std::vector<EngineCall>{{QStringLiteral("Speak"), QStringLiteral("Приветствуем вас !")}}));
+    QVERIFY(first.SpeechControl && first.SpeechControl->parent() == &first);
+    QVERIFY(m_seams->boxes().empty());
+}
+
+void TestMainWindow::startFinishesOnce_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::newRow("at the first paint") << "";
+    QTest::newRow("at a command that comes first") << "two windows";
+    QTest::newRow("at a click that comes first") << "click";
+    QTest::newRow("at a close that comes first") << "close";
+}
+
+void TestMainWindow::startFinishesOnce()
+{
+    QFETCH(QString, before);
+    m_seams->calls().clear();
+    TForm1 form(nullptr, true);
+    QVERIFY(!form.Memo2);
+    if (before == "two windows") {
+        // A command (from a screen reader, say) before the first paint finds
+        // the second pair made.
+        form.N12->trigger();
+        QVERIFY(form.RichEdit3 && form.RichEdit3->isVisible() && form.RichEdit4->isVisible());
+    } else if (before == "click") {
+        // The menu it opens has every item, the metres' too.
+        const QRect entry = form.menuBar()->actionGeometry(form.N30->menuAction());
+        QTest::mouseClick(form.menuBar(), Qt::LeftButton, {}, entry.center());
+        QVERIFY(form.Memo2);
+        QTRY_VERIFY(form.N30->isVisible());
+        QCOMPARE(form.N30->actions().size(), 13);
+        form.N30->hide();
+    } else if (before == "close") {
+        form.close();
+        QVERIFY(form.Memo2);
+    }
+    if (before != "close")
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_VERIFY(form.Memo2);
+    // Past the first paint and the wait for an exposure that never comes.
+    QTest::qWait(700);
+
+    for (const char *name : {"RichEdit3", "RichEdit4", "Memo2", "WordList1"})
+        QCOMPARE(form.centralWidget()->findChildren<QWidget *>(QLatin1String(name)).size(), qsizetype(1));
+    QCOMPARE(form.RichEdit3->isVisible(), before == "two windows");
+    QVERIFY(form.Memo2->lineCount() > 0);
+    // A window closed before its start was finished does not greet.
+    const std::vector<EngineCall> greeting{{QStringLiteral("Speak"), QStringLiteral("Приветствуем вас !")}};
+    QCOMPARE(m_seams->calls(), before == "close" ? std::vector<EngineCall>{} : greeting);
+    QCOMPARE(form.SpeechControl == nullptr, before == "close");
+    QVERIFY(m_seams->boxes().empty());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -216,6 +216,8 @@ void TestMetre::ternaryLicences_data()
     QTest::newRow("a disyllable in the gap beside a stressed strong place")
         << u"В стороне жадно ждёшь ты подруг"_s << std::vector<int>{};
     QTest::newRow("a disyllable alone in the gap") << u"Если не вовсе глуп, то молчи"_s << std::vector<int>{3};
+    QTest::newRow("a disyllable in the gap beside a pronoun on the strong place")
+        << u"Знать, забыли и мы снова ждать"_s << std::vector<int>{6};
     QTest::newRow("a stress on the line's first syllable") << u"Будет снова тревогу сердечко"_s << std::vector<int>{};
     QTest::newRow("a first word stressed on it, holding the strong place")
         << u"Ласковых и весёлых подруг"_s << std::vector<int>{};
@@ -256,18 +258,24 @@ void TestMetre::marks_data()
     // Readings the metre chooses among.
     keeps("homograph: a second locative (в саду́)", u"Они в саду, рука с рукой,"_s);
     keeps("homograph: mueller7accent's other reading (круго́м)", u"Кругом и шум и теснота;"_s);
+    keeps("homograph: a second locative after a word of its case (в родно́м краю́)", u"Они в родном краю живут,"_s);
+    keeps("older spelling: the reflexive's full -ся (смея́ся)", u"Смеяся, в тень она ушла,"_s);
     keeps("homograph: a short form's mobile stress (то́чны)", u"Так осмотрительны, так точны,"_s);
+    keeps("homograph: the reading that keeps the stanza's feet (купола́)", u"И блещут в небе купола,"_s);
     keeps("older stress: сча́стливый", u"Имел он счастливый талант"_s);
     keeps("older stress: музы́ка", u"Музыка уж греметь устала;"_s);
     keeps("two-syllable function word: или", u"Или блистали, мой читатель;"_s);
     keeps("two-syllable function word: между", u"Между Онегиным и мной,"_s);
     keeps("proclitic phrase: на́ зиму", u"Солила на зиму грибы,"_s);
     keeps("proclitic phrase: не́ было", u"Которых не было и нет"_s);
+    keeps("proclitic phrase at the line's end: не́ был", u"И я в краю том долго не был,"_s);
+    keeps("an imperative plural keeps its singular's stress: разбуди́те", u"Меня вы разбудите рано"_s);
     keeps("the poet's mark on a proclitic: за́ полдень", u"Проснётся за́ полдень, и снова"_s);
     keeps("an editor's ё: звёздами as звезда́ми", u"Звёздами падая на брег."_s);
     keeps("an editor's ё: опёрлась as оперла́сь", u"Дрожащей ручкой опёрлась"_s);
     keeps("a wrong table entry: по́мните", u"Давал я. Помните ль, друзья?"_s);
     keeps("an enclitic at the line's end: где вы?", u"Мои богини! что вы? где вы?"_s);
+    keeps("the answer да ends a line stressed", u"Ты любишь ли меня? О да!"_s);
     keeps("a grave accent is a secondary stress", u"И нѐдосту́пно высоко"_s);
     keeps("a speaker's name is outside the metre", u"ТАТЬЯНА."_s);
     keeps("a stage direction in angle brackets is outside the metre", u"<Уходит в сад, задумавшись глубоко>"_s);
@@ -324,6 +332,10 @@ void TestMetre::stanzaHeldByPoem()
                                           "Ночной зефир\nСтруит эфир.\nШумит,\nБежит\nГвадалквивир."_s);
     for (const LineVerdict &line : alternating.stanzas[0].lines)
         QCOMPARE(line.expectedFeet, 0);
+    // Unrhymed, a closing short line that another line matches is the alternation, not a punch line.
+    const TextScan unrhymed = scanText(u"Ветер воет за окошком\nНочью тёмной,\nСнег летит по всем дорогам\nБелой ночью."_s);
+    for (const LineVerdict &line : unrhymed.stanzas[0].lines)
+        QVERIFY2(line.fits, qPrintable(line.pattern));
 
     const TextScan fable = scanText(u"Уж сколько раз твердили миру,\nЧто лесть гнусна, вредна; но только всё не впрок,\n"
                                     "И в сердце льстец всегда отыщет уголок.\nВороне где-то бог послал кусочек сыру;\n"

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void scrollToLinePlacesCaretAndKeepsText();
     void scrollToLineScrollsOnlyAsFarAsNeeded();
     void scrollToLineFocus();
+    void longLineTypedOrJoinedBreaks_data();
+    void longLineTypedOrJoinedBreaks();
 };
 
 namespace {
@@ -240,6 +243,96 @@ void TestPane::scrollToLineFocus()
     // The focus is given even where the line is out of range.
     memo->scrollToLine(9);
     QTRY_COMPARE(QApplication::focusWidget(), memo);
+}
+
+namespace {
+
+// Prose of words and spaces, cut to a length, ending in a letter.
+QString prose(int length)
+{
+    QString text;
+    while (text.size() < length + 1)
+        text += QStringLiteral("мой дядя самых честных правил ");
+    text.truncate(length);
+    if (text.endsWith(QLatin1Char(' ')))
+        text[length - 1] = QChar(u'ы');
+    return text;
+}
+
+} // namespace
+
+void TestPane::longLineTypedOrJoinedBreaks_data()
+{
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<int>("caretLine");
+    QTest::addColumn<bool>("atLineEnd");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("line"); // the one line the keystroke makes, before any breaking
+    QTest::addColumn<QString>("clipboard"); // pasted with Ctrl+V where not empty
+
+    const QString full = prose(Pane::longestLine);
+    const QString first = prose(6000);
+    const QString second = QStringLiteral("ах ") + prose(6000);
+    QTest::newRow("a letter typed at the end of a line as long as a pane holds")
+        << full << 0 << true << int(Qt::Key_unknown) << full + QStringLiteral("я") << QString();
+    QTest::newRow("two long lines joined by Delete")
+        << first + QLatin1Char('\n') + second << 0 << true << int(Qt::Key_Delete) << first + second << QString();
+    QTest::newRow("two long lines joined by Backspace")
+        << first + QLatin1Char('\n') + second << 1 << false << int(Qt::Key_Backspace) << first + second
+        << QString();
+    // Each pasted line is short enough; the one it joins at the caret is not.
+    QTest::newRow("a paste joined to a long line at the caret")
+        << first << 0 << true << int(Qt::Key_V) << first + second << second;
+    QTest::newRow("short lines joined stay one line")
+        << QStringLiteral("мой дядя\nсамых") << 0 << true << int(Qt::Key_Delete) << QStringLiteral("мой дядясамых")
+        << QString();
+}
+
+// A keystroke (a letter, Backspace, Delete, Ctrl+V) that leaves a line longer
+// than a pane holds breaks it at its spaces, says so, and one undo takes both back.
+void TestPane::longLineTypedOrJoinedBreaks()
+{
+    QFETCH(QString, initial);
+    QFETCH(int, caretLine);
+    QFETCH(bool, atLineEnd);
+    QFETCH(int, key);
+    QFETCH(QString, line);
+    QFETCH(QString, clipboard);
+
+    Pane pane;
+    pane.setBreaksLongLines(true); // as while the scheme reads it
+    pane.setLineWrapMode(QPlainTextEdit::NoWrap);
+    pane.show();
+    pane.setPlainText(initial);
+    QTextCursor caret(pane.document()->findBlockByNumber(caretLine));
+    if (atLineEnd)
+        caret.movePosition(QTextCursor::EndOfBlock);
+    pane.setTextCursor(caret);
+    QSignalSpy notices(&pane, &Pane::notice);
+
+    if (!clipboard.isEmpty()) {
+        QApplication::clipboard()->setText(clipboard);
+        QTest::keyClick(&pane, Qt::Key_V, Qt::ControlModifier);
+    } else if (key == Qt::Key_unknown) {
+        QTest::sendKeyEvent(QTest::Click, &pane, Qt::Key_unknown, QChar(u'я'), Qt::NoModifier);
+    } else {
+        QTest::keyClick(&pane, Qt::Key(key));
+    }
+
+    QStringList pieces;
+    for (int i = 0; i < pane.lineCount(); ++i) {
+        QVERIFY2(pane.line(i).size() <= Pane::longestLine, qPrintable(QString::number(pane.line(i).size())));
+        pieces << pane.line(i);
+    }
+    const bool long_ = line.size() > Pane::longestLine;
+    QCOMPARE(pieces.size() > 1, long_);
+    QCOMPARE(pieces.join(QLatin1Char(' ')), line);
+    QCOMPARE(notices.size(), long_ ? 1 : 0);
+    // The caret stays after the character the key put in or took out.
+    QCOMPARE(pane.textCursor().block().text().endsWith(QStringLiteral("я")), key == Qt::Key_unknown);
+
+    pane.undo();
+    QCOMPARE(pane.wholeText(), initial);
 }
 
 QTEST_MAIN(TestPane)

@@ -134,6 +134,7 @@ void TestRobustness::pastedFromOtherProgram_data()
     const QString utf8 = QStringLiteral("UTF8_STRING");
     const QString tenMegabytes = oneginText(260000);
     QTest::newRow("10 MB of verse") << utf8 << tenMegabytes.toUtf8() << tenMegabytes;
+    // With the scheme off a line goes in whole, however long.
     const QString megabyteLine = QString(1 << 20, QChar(u'ы'));
     QTest::newRow("one 1 MB line") << utf8 << megabyteLine.toUtf8() << megabyteLine;
     const QString odd = QStringLiteral("а") + QChar(0) + QStringLiteral("я\nשלום мир\nза\u0301мок е\u0308\n🌙 луна 🌙");

@@ -236,18 +236,22 @@ void TestSpeech::commandCalls()
 void TestSpeech::withoutEngine_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::newRow("Прочитать [жен] does nothing") << "N9";
-    QTest::newRow("Прочитать [муж] does nothing") << "N15";
-    QTest::newRow("Похвалить does nothing") << "N10";
-    QTest::newRow("Прочитать и похвалить does nothing") << "N81";
+    // Shown first, as the program starts: the engine is asked for after the first paint.
+    QTest::addColumn<bool>("shownFirst");
+    QTest::newRow("Прочитать [жен] does nothing") << "N9" << false;
+    QTest::newRow("Прочитать [муж] does nothing") << "N15" << false;
+    QTest::newRow("Похвалить does nothing") << "N10" << false;
+    QTest::newRow("Прочитать и похвалить does nothing") << "N81" << false;
+    QTest::newRow("shown first, Прочитать [жен] does nothing") << "N9" << true;
 }
 
 void TestSpeech::withoutEngine()
 {
     QFETCH(QString, command);
+    QFETCH(bool, shownFirst);
     m_seams->failEngineCreation(true);
 
-    TForm1 form;
+    TForm1 form(nullptr, shownFirst);
     // Start-up does not wait for the box: it comes once the window shows, once,
     // owned by it.
     QVERIFY(m_seams->boxes().empty());

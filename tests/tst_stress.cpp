@@ -198,11 +198,14 @@ void TestStress::stress_data()
     QTest::newRow("a word only espeak-ng knows")
         << QStringLiteral("пенопластовый") << QStringLiteral("пенопластовый 2r");
     QTest::newRow("older spelling of a dictionary word")
-        << QStringLiteral("вдохновенья рукою") << QStringLiteral("вдохновенья 2d | рукою 1d");
-    QTest::newRow("reflexive form read without its -ся, or with -сь for -ся")
-        << QStringLiteral("пугается поклялися") << QStringLiteral("пугается 1d | поклялися 2d");
+        << QStringLiteral("вдохновенья рукою смеяся") << QStringLiteral("вдохновенья 2d | рукою 1d | смеяся 1d");
+    QTest::newRow("reflexive form read without its -ся, or as the dictionary's -сь for an older -ся")
+        << QStringLiteral("пугается поклялися") << QStringLiteral("пугается 1d | поклялися 2d 1r");
     QTest::newRow("a clitic of two syllables: its first vowel")
         << QStringLiteral("перед чтобы") << QStringLiteral("перед 0d 1r | чтобы 0d");
+    QTest::newRow("a prefixed past participle stressed on its prefix takes its root too")
+        << QStringLiteral("замкнутый замкнутая взятый")
+        << QStringLiteral("замкнутый 0d 1d | замкнутая 0d 1d | взятый 0d");
     QTest::newRow("short form read as its full form")
         << QStringLiteral("лучезарны беспечен избалован")
         << QStringLiteral("лучезарны 2d | беспечен 1d | избалован 2d 1d");

@@ -288,6 +288,8 @@ void placeCompoundStress(std::vector<Word> &words, std::size_t first, std::size_
 constexpr std::pair<std::u16string_view, std::u16string_view> spellings[] = {
     {u"ьями", u"иями"}, {u"ьем", u"ием"}, {u"ьях", u"иях"}, {u"ьям", u"иям"}, {u"ья", u"ия"},
     {u"ье", u"ие"}, {u"ью", u"ию"}, {u"ьи", u"ии"}, {u"ою", u"ой"}, {u"ею", u"ей"},
+    // The reflexive's full -ся after a vowel (собрали́ся, стара́яся, вздохну́вшися).
+    {u"лася", u"лась"}, {u"лися", u"лись"}, {u"лося", u"лось"}, {u"вшися", u"вшись"}, {u"яся", u"ясь"},
 };
 
 // The dictionary's stresses of a spelling of the word, as candidates; true
@@ -396,6 +398,27 @@ void addMobileShortForm(Word &word, const StressDictionary &dictionary, std::vec
     }
 }
 
+// A past participle of a prefix and a root of one syllable that the
+// dictionary stresses on its prefix (со́мкнутый, о́тнятый, за́ткнутый) is
+// stressed on its root too (сомкну́тый, отня́тый, заткну́тый), and verse takes either.
+void addParticipleRootStress(Word &word)
+{
+    static constexpr std::u16string_view endings[] = {u"тый", u"тая", u"тое", u"тые", u"того", u"тому", u"тым",
+                                                      u"той", u"тую", u"тых", u"тыми", u"тою"};
+    if (word.syllables() < 3 || word.candidates.empty() || word.candidates.front().source != StressSource::Dictionary
+        || word.candidates.front().vowel != 0)
+        return;
+    for (const std::u16string_view ending : endings) {
+        const QStringView suffix(ending.data(), qsizetype(ending.size()));
+        // The prefix and the root hold the two vowels before the ending.
+        if (word.key.endsWith(suffix)) {
+            if (word.syllables() - vowelsIn(suffix) == 2)
+                addCandidate(word, 1, StressSource::Dictionary);
+            return;
+        }
+    }
+}
+
 // The past of a reflexive verb moves its stress (прерва́лась and прервала́сь,
 // напи́лись and напили́сь), and verse takes either.
 void addMobilePast(Word &word)
@@ -408,16 +431,28 @@ void addMobilePast(Word &word)
     addCandidate(word, word.syllables() - 2, StressSource::Dictionary);
 }
 
+bool isLocativePreposition(const Word &word)
+{
+    return word.key == u"в" || word.key == u"во" || word.key == u"на";
+}
+
 // After в, во and на a noun of one syllable may take a locative stressed on
 // its ending (сад: в саду́, край: в краю́, пыль: в пыли́), which the
-// dictionary may lack beside the genitive or dative stressed on the stem.
-void addSecondLocative(Word &word, const Word &before, const StressDictionary &dictionary,
+// dictionary may lack beside the genitive or dative stressed on the stem;
+// so may it with a word of the same case between (в родно́м краю́, в како́м
+// раю́, в густо́й тени́).
+void addSecondLocative(std::vector<Word> &words, std::size_t i, const StressDictionary &dictionary,
                        std::vector<TableStress> &found)
 {
+    Word &word = words[i];
     if (word.syllables() != 2 || word.candidates.empty() || word.candidates.front().vowel != 0
-        || word.candidates.front().source != StressSource::Dictionary)
+        || word.candidates.front().source != StressSource::Dictionary || i == 0)
         return;
-    if (before.key != u"в" && before.key != u"во" && before.key != u"на")
+    const Word &before = words[i - 1];
+    const bool between = i >= 2 && isLocativePreposition(words[i - 2]) && before.syllables() >= 1
+                         && (before.key.endsWith(u"ом") || before.key.endsWith(u"ем") || before.key.endsWith(u"ём")
+                             || before.key.endsWith(u"ой") || before.key.endsWith(u"ей"));
+    if (!isLocativePreposition(before) && !between)
         return;
     // The noun is known by its instrumental: садом, краем, пылью (not шуткой).
     const QChar last = word.key.back();
@@ -534,6 +569,7 @@ bool isProcliticPhrase(QStringView proclitic, QStringView word)
         {u"на", u"душу"}, {u"на", u"голову"}, {u"на", u"зиму"}, {u"на", u"волю"}, {u"на", u"память"},
         {u"на", u"поле"}, {u"на", u"плечи"}, {u"на", u"руки"}, {u"на", u"ноги"}, {u"на", u"гору"},
         {u"не", u"было"}, {u"не", u"были"}, {u"не", u"жили"}, {u"не", u"дали"}, {u"не", u"дал"},
+        {u"не", u"был"}, {u"не", u"жил"}, {u"не", u"жило"}, {u"не", u"пил"}, {u"не", u"пили"},
         {u"за", u"уши"}, {u"за", u"руку"}, {u"за", u"ногу"}, {u"за", u"голову"}, {u"за", u"город"},
         {u"за", u"полночь"}, {u"за", u"полдень"}, {u"за", u"морем"}, {u"за", u"гору"}, {u"за", u"руки"},
         {u"за", u"спину"}, {u"за", u"душу"}, {u"за", u"борт"}, {u"за", u"ноги"}, {u"за", u"зиму"},
@@ -570,8 +606,9 @@ void placeProcliticStress(std::vector<Word> &words)
             continue;
         proclitic.functionWord = false;
         next.weak = true;
-        // The poet's own mark takes the stress off the word after it.
-        next.functionWord = next.functionWord || marked;
+        // The poet's own mark takes the stress off the word after it, and не́
+        // off a verb of one syllable, even at the line's end (где не́ был).
+        next.functionWord = next.functionWord || marked || (next.syllables() == 1 && proclitic.key == u"не");
     }
 }
 
@@ -627,9 +664,9 @@ LineWords analyseLine(QStringView line)
         placeStress(word, dictionary, found);
         if (!marked) {
             addMobileShortForm(word, dictionary, found);
+            addParticipleRootStress(word);
             addMobilePast(word);
-            if (i > 0)
-                addSecondLocative(word, words[i - 1], dictionary, found);
+            addSecondLocative(words, i, dictionary, found);
         }
         word.weak = word.syllables() > 1 && isWeakWord(word.key);
     }

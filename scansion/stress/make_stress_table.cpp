@@ -285,6 +285,73 @@ std::size_t addCaseHomographs(std::map<Key, std::vector<std::uint8_t>> &table)
     return added.size();
 }
 
+// Verb forms whose stress the dictionary gives one way where verse reads
+// them another that the forms beside them prove: an imperative plural keeps
+// its singular's stress (осуди́ → осуди́те, not only the present's осу́дите),
+// and a reflexive past whose masculine stresses the stem (ли́лся) may stress it
+// in the neuter and plural too (ли́лось, ли́лись beside лило́сь, лили́сь).
+// Added as rule variants. Returns how many were added.
+std::size_t addVerbVariants(std::map<Key, std::vector<std::uint8_t>> &table)
+{
+    const auto code = [](char32_t c) { return scansion::table::letterCode(c); };
+    const auto endsWith = [](const Key &key, const Key &ending) {
+        return key.size() > ending.size() && key.compare(key.size() - ending.size(), ending.size(), ending) == 0;
+    };
+    const auto stressesOf = [&table](const Key &key) {
+        std::vector<int> all;
+        const auto found = table.find(key);
+        if (found != table.end())
+            for (const std::uint8_t s : found->second)
+                if (s != scansion::table::noStress && (s & scansion::table::ruleFlag) == 0)
+                    all.push_back(s & scansion::table::stressMask);
+        return all;
+    };
+    const Key plural = {code(U'т'), code(U'е')};
+    const Key pluralReflexive = {code(U'т'), code(U'е'), code(U'с'), code(U'ь')};
+    const Key reflexive = {code(U'с'), code(U'ь')};
+    const Key pastNeuter = {code(U'л'), code(U'о'), code(U'с'), code(U'ь')};
+    const Key pastPlural = {code(U'л'), code(U'и'), code(U'с'), code(U'ь')};
+    std::vector<std::pair<Key, std::uint8_t>> added;
+    for (const auto &[key, stresses] : table) {
+        if (stresses.empty() || stresses.front() == scansion::table::noStress
+            || int(stresses.size()) >= scansion::table::maxVariants)
+            continue;
+        const int vowels = vowelCount(key);
+        std::vector<int> wanted;
+        if (endsWith(key, plural) || endsWith(key, pluralReflexive)) {
+            // The singular: осуди for осудите, осудись for осудитесь.
+            Key singular = key.substr(0, key.size() - (endsWith(key, plural) ? plural.size() : pluralReflexive.size()));
+            if (!endsWith(key, plural))
+                singular += reflexive;
+            if (singular.size() >= 2 && singular[singular.size() - (endsWith(key, plural) ? 1 : 3)] == code(U'и')) {
+                const int last = vowelCount(singular) - 1;
+                for (const int s : stressesOf(singular))
+                    if (s == last)
+                        wanted.push_back(s);
+            }
+        } else if (endsWith(key, pastNeuter) || endsWith(key, pastPlural)) {
+            // The masculine: лился for лилось and лились.
+            Key masculine = key.substr(0, key.size() - pastNeuter.size());
+            masculine += {code(U'л'), code(U'с'), code(U'я')};
+            for (const int s : stressesOf(masculine))
+                if (s < vowelCount(masculine) - 1)
+                    wanted.push_back(s);
+        }
+        for (const int s : wanted) {
+            if (s >= vowels)
+                continue;
+            const bool known = std::any_of(stresses.begin(), stresses.end(), [s](std::uint8_t v) {
+                return v != scansion::table::noStress && (v & scansion::table::stressMask) == s;
+            });
+            if (!known)
+                added.emplace_back(key, std::uint8_t(s) | scansion::table::ruleFlag);
+        }
+    }
+    for (const auto &[key, stress] : added)
+        table[key].push_back(stress);
+    return added.size();
+}
+
 bool isName(const std::string &tag)
 {
     return tag == "name" || tag == "surname" || tag == "sname";
@@ -617,6 +684,7 @@ int main(int argc, char **argv)
     }
     const std::map<Key, std::vector<std::uint8_t>> endingTable = endings(table, rules);
     const std::size_t homographs = addCaseHomographs(table);
+    const std::size_t verbVariants = addVerbVariants(table);
     std::size_t olderVariants = 0;
     for (const char *olderPath : olderPaths) {
         std::vector<std::pair<Key, std::uint8_t>> forms;
@@ -665,7 +733,7 @@ int main(int argc, char **argv)
     }
     std::cout << "stress table: " << sections[0].entries << " words, " << ruleVariants
               << " rule variants, " << muellerWords << " words and " << muellerVariants
-              << " variants from mueller7accent, " << olderVariants << " older stresses, " << homographs << " case homographs, " << sections[1].entries << " endings, " << skipped
+              << " variants from mueller7accent, " << olderVariants << " older stresses, " << homographs << " case homographs, " << verbVariants << " verb variants, " << sections[1].entries << " endings, " << skipped
               << " entries skipped, " << out.size() << " bytes\n";
     return 0;
 }
