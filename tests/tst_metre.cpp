@@ -218,6 +218,10 @@ void TestMetre::ternaryLicences_data()
     QTest::newRow("a disyllable alone in the gap") << u"Если не вовсе глуп, то молчи"_s << std::vector<int>{3};
     QTest::newRow("a disyllable in the gap beside a pronoun on the strong place")
         << u"Знать, забыли и мы снова ждать"_s << std::vector<int>{6};
+    // выкошу is a guess (выко́шу, выкошу́): the metre may put it on the strong
+    // place, but a stress it sets there carries no у́тром beside it.
+    QTest::newRow("a disyllable in the gap beside a strong place only a moved guess fills")
+        << u"Выкошу утром сорный осот."_s << std::vector<int>{3};
     QTest::newRow("a stress on the line's first syllable") << u"Будет снова тревогу сердечко"_s << std::vector<int>{};
     QTest::newRow("a first word stressed on it, holding the strong place")
         << u"Ласковых и весёлых подруг"_s << std::vector<int>{};
@@ -376,6 +380,9 @@ void TestMetre::shortFragmentFeet_data()
         << u"Люблю июльскую я вьюгу,\nИ дождь я в августе люблю,\nЛюблю, летом что я без друга,\n"
            "Но докторам я не грублю."_s
         << 2 << false << 0;
+    // Its amphibrach would break the first line only; the odds of a binary metre keep the iambs.
+    QTest::newRow("a quatrain of iambs keeps its iamb beside a broken line that reads as amphibrach")
+        << u"какие мерзкие дожди\nи ем то ли суп то ли кашу\nкакая такая погода\nли щи"_s << 2 << false << 0;
 }
 
 void TestMetre::shortFragmentFeet()
