@@ -571,13 +571,8 @@ std::optional<Metre> chooseClassical(const MetreTally &tally)
         // guessed stress moved, the rarer of two readings) to fit is less
         // likely the verse's: an iamb's pyrrhic (Люблю́ июльскую я вью́гу) is
         // no amphibrach of июльску́ю.
-        // Binary verse is far the more common: a ternary reading must do
-        // better than a binary one by more than chance, or a short stanza
-        // would take the ternary metre one broken line of its iambs reads in
-        // (какая такая харчевня beside какие мерзкие харчи).
-        constexpr int ternaryOdds = 2;
         const int score = 2 * tally.off[m] + 4 * (tally.lines - tally.fitting[m]) + pyrrhicWeight * tally.pyrrhics[m]
-                          + 2 * tally.secondReadings[m] + (period(classicalMetres[m]) == 3 ? ternaryOdds : 0);
+                          + 2 * tally.secondReadings[m];
         if (score < bestScore) {
             bestScore = score;
             best = classicalMetres[m];

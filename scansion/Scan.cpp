@@ -543,10 +543,17 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
                 // joining -еньем's three), never makes a third (клятво́й
                 // beside a pair on -ой is a broken клятвой).
                 if (!mine.known && !mine.exact) {
-                    int sharing = 0;
+                    // The lines of its sound, and those they rhyme with (a
+                    // truncated боли́т answers пароли́, but rhymes with инфоби́т).
+                    std::vector<bool> sound(to - from, false);
                     for (size_t k = from; k < to; ++k)
-                        sharing += k != i && rhymeDistance(mine.key, keys[k]) <= defaultRhymeTolerance() ? 1 : 0;
-                    if (sharing % 2 == 0)
+                        sound[k - from] = k != i && rhymeDistance(mine.key, keys[k]) <= defaultRhymeTolerance();
+                    const std::vector<bool> direct = sound;
+                    for (size_t k = from; k < to; ++k)
+                        for (size_t m = from; m < to && !sound[k - from] && k != i; ++m)
+                            sound[k - from] = direct[m - from] && m != k
+                                              && rhymeDistance(keys[m], keys[k]) <= defaultRhymeTolerance();
+                    if (std::count(sound.begin(), sound.end(), true) % 2 == 0)
                         continue;
                 }
                 double d = rhymeDistance(mine.key, keys[j]);

@@ -380,9 +380,6 @@ void TestMetre::shortFragmentFeet_data()
         << u"Люблю июльскую я вьюгу,\nИ дождь я в августе люблю,\nЛюблю, летом что я без друга,\n"
            "Но докторам я не грублю."_s
         << 2 << false << 0;
-    // Its amphibrach would break the first line only; the odds of a binary metre keep the iambs.
-    QTest::newRow("a quatrain of iambs keeps its iamb beside a broken line that reads as amphibrach")
-        << u"какие мерзкие дожди\nи ем то ли суп то ли кашу\nкакая такая погода\nли щи"_s << 2 << false << 0;
 }
 
 void TestMetre::shortFragmentFeet()
