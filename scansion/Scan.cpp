@@ -894,8 +894,29 @@ std::vector<StanzaScan> scanStanzas(const std::vector<std::vector<const LineScan
             expected[i] = majority(found->second[i], placeMost, placeTotal);
             steady = placeTotal >= 3 && 4 * placeMost >= 3 * placeTotal;
         }
-        if (!steady)
-            return;
+        if (!steady) {
+            // Too few stanzas for each place alone (two quatrains): an
+            // alternation of two lengths through them all (4-3-4-3 4-3-4-3),
+            // three lines in four of each place of it alike.
+            if (expected.size() < 4 || expected.size() % 2 != 0)
+                return;
+            std::map<int, int> pooled[2];
+            for (size_t i = 0; i < expected.size(); ++i)
+                for (const auto &[f, count] : found->second[i])
+                    pooled[i % 2][f] += count;
+            int alternation[2] = {0, 0};
+            for (size_t r = 0; r < 2; ++r) {
+                int placeMost = 0;
+                int placeTotal = 0;
+                alternation[r] = majority(pooled[r], placeMost, placeTotal);
+                if (placeTotal < 4 || 4 * placeMost < 3 * placeTotal)
+                    return;
+            }
+            if (alternation[0] == alternation[1])
+                return;
+            for (size_t i = 0; i < expected.size(); ++i)
+                expected[i] = alternation[i % 2];
+        }
         // The poem's pattern replaces the stanza's own (4-4-4-3 in every quatrain).
         for (LineVerdict &line : scan.lines) {
             if (line.expectedFeet > 0 && line.off.empty()) {

@@ -341,6 +341,20 @@ void TestMetre::stanzaHeldByPoem()
     for (const LineVerdict &line : unrhymed.stanzas[0].lines)
         QVERIFY2(line.fits, qPrintable(line.pattern));
 
+    // Two quatrains are too few for each place alone; the alternation through
+    // both holds a line to its length.
+    const QString georgia = u"Тобой, одной тобой... Унынья моего\nНичто не мучит, не тревожит,\n"
+                            "И сердце вновь горит и любит — оттого,\nЧто не любить оно не может.\n\n"
+                            "На холмах Грузии лежит ночная мгла;\nШумит Арагва предо мною.\n"
+                            "Мне грустно и легко; печаль моя светла;\nПечаль моя полна тобою,"_s;
+    for (const StanzaScan &stanza : scanText(georgia).stanzas)
+        for (const LineVerdict &line : stanza.lines)
+            QCOMPARE(line.expectedFeet, 0);
+    const TextScan longer = scanText(QString(georgia).replace(u"любит —"_s, u"любит нежно —"_s));
+    QCOMPARE(metreName(longer.stanzas[0].metre), "iamb");
+    QCOMPARE(longer.stanzas[0].lines[2].expectedFeet, 6);
+    QVERIFY(longer.stanzas[0].lines[1].fits);
+
     const TextScan fable = scanText(u"Уж сколько раз твердили миру,\nЧто лесть гнусна, вредна; но только всё не впрок,\n"
                                     "И в сердце льстец всегда отыщет уголок.\nВороне где-то бог послал кусочек сыру;\n"
                                     "На ель Ворона взгромоздясь,\nПозавтракать было совсем уж собралась,\n"
@@ -408,6 +422,10 @@ void TestMetre::lineEndRhymeTakesNoThirdLine()
     QVERIFY(!lineAt(broken, 7).fits);
     QCOMPARE(lineAt(broken, 7).off, std::vector<int>{6});
     QVERIFY(scanText(QString(tatiana).replace(u"клятвой"_s, u"платок"_s)).stanzas[0].lines[7].fits);
+    // Nor by a truncated rhyme: печали́ would answer боли́т, which rhymes with спит already.
+    const TextScan truncated = scanText(u"Пастух беспечно в поле спит,\nДавно ушли все печали.\nИ сердце больше не болит."_s);
+    QVERIFY(!lineAt(truncated, 1).fits);
+    QCOMPARE(lineAt(truncated, 1).off, std::vector<int>{6});
 
     const TextScan chain = scanText(u"И что ж нашёл я с изумленьем?\nОни, суровым неведеньем\nПугая робкую любовь,\n"
                                     "Её привлечь умели вновь,\nПо крайней мере, сожаленьем,\nПо крайней мере, звук речей\n"
