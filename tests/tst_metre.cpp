@@ -101,6 +101,13 @@ void TestMetre::knownMetre_data()
                                      "О всех, забывших радость свою."_s
                                   << Metre::Dolnik << 4 << false
                                   << QStringList{u"/--/--/-/-"_s, u"-/-/--/-/"_s};
+    // надо before the pronoun it governs is a preposition: на́до would leave no gap after встаёт.
+    QTest::newRow("dolnik: надо мной") << u"Девушка пела в церковном хоре\n"
+                                          "О всех усталых в чужом краю,\n"
+                                          "О всех кораблях, ушедших в море,\n"
+                                          "Тихо звезда встаёт надо мной."_s
+                                       << Metre::Dolnik << 4 << false
+                                       << QStringList{u"/--/--/-/-"_s, u"-/-/--/-/"_s, u"-/--/-/-/-"_s, u"/--/-/--/"_s};
     QTest::newRow("free iambs: Krylov") << u"Уж сколько раз твердили миру,\n"
                                            "Что лесть гнусна́, вредна; но только всё не впрок,\n"
                                            "И в сердце льстец всегда отыщет уголок."_s
