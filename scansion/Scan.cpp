@@ -543,8 +543,9 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
                 // joining -еньем's three), never makes a third (клятво́й
                 // beside a pair on -ой is a broken клятвой).
                 if (!mine.known && !mine.exact) {
-                    // The lines of its sound, and those they rhyme with (a
-                    // truncated боли́т answers пароли́, but rhymes with инфоби́т).
+                    // The lines of its sound, and those they rhyme with
+                    // (печали́ answers боли́т by a truncated rhyme, and боли́т
+                    // rhymes with спи́т already).
                     std::vector<bool> sound(to - from, false);
                     for (size_t k = from; k < to; ++k)
                         sound[k - from] = k != i && rhymeDistance(mine.key, keys[k]) <= defaultRhymeTolerance();
