@@ -54,21 +54,6 @@ void loadDictionariesSoon()
     });
 }
 
-struct Picked
-{
-    QTextBlock block;
-    int start = 0;
-    int length = 0;
-};
-
-// The word under the pointer where the menu was opened, else at the caret.
-bool pickWord(Pane *pane, bool atPointer, const QPoint &point, Picked &picked)
-{
-    QTextCursor at = atPointer ? pane->cursorForPosition(point) : pane->textCursor();
-    picked.block = at.block();
-    return wordAt(picked.block.text(), at.positionInBlock(), picked.start, picked.length);
-}
-
 } // namespace
 
 void TForm1::createFinder()
@@ -102,26 +87,38 @@ void TForm1::placeWordList()
     WordList1->setGeometry(verse.right() + 1 - width, verse.top(), width, verse.height());
 }
 
-Pane *TForm1::wordListPane(bool &atPointer)
+struct TForm1::ListWord
 {
-    atPointer = m_stressAtPointer;
+    Pane *pane = nullptr;
+    QTextBlock block;
+    int start = 0;
+    QString word;
+};
+
+bool TForm1::pickListWord(ListWord &picked)
+{
+    const bool atPointer = m_stressAtPointer;
     m_stressAtPointer = false;
-    if (!atPointer && TwoWindows && RichEdit3->hasFocus())
-        return RichEdit3;
-    return RichEdit1;
+    picked.pane = !atPointer && TwoWindows && RichEdit3->hasFocus() ? RichEdit3 : RichEdit1;
+    const QTextCursor at = atPointer ? picked.pane->cursorForPosition(m_stressPoint) : picked.pane->textCursor();
+    picked.block = at.block();
+    int length = 0;
+    if (!wordAt(picked.block.text(), at.positionInBlock(), picked.start, length))
+        return false;
+    picked.word = picked.block.text().mid(picked.start, length);
+    return true;
 }
 
 void TForm1::N34Click()
 {
-    bool atPointer = false;
-    Pane *pane = wordListPane(atPointer);
-    Picked picked;
-    if (!pickWord(pane, atPointer, m_stressPoint, picked))
+    ListWord picked;
+    if (!pickListWord(picked))
         return;
-    const QString word = picked.block.text().mid(picked.start, picked.length);
+    Pane *pane = picked.pane;
+    const QString &word = picked.word;
     const QTextCursor caret = pane->textCursor();
     const bool caretInWord = caret.block() == picked.block && caret.positionInBlock() >= picked.start
-                             && caret.positionInBlock() <= picked.start + picked.length;
+                             && caret.positionInBlock() <= picked.start + int(word.size());
 
     // With the scheme on, the words that finish the caret's line first.
     int left = -1;
@@ -150,12 +147,11 @@ void TForm1::N34Click()
 
 void TForm1::N35Click()
 {
-    bool atPointer = false;
-    Pane *pane = wordListPane(atPointer);
-    Picked picked;
-    if (!pickWord(pane, atPointer, m_stressPoint, picked))
+    ListWord picked;
+    if (!pickListWord(picked))
         return;
-    const QString word = picked.block.text().mid(picked.start, picked.length);
+    Pane *pane = picked.pane;
+    const QString &word = picked.word;
 
     // The stanza around the word's line: the lines between blank ones.
     const auto blank = [](const QTextBlock &block) { return block.text().trimmed().isEmpty(); };
@@ -179,7 +175,7 @@ void TForm1::N35Click()
         note = thesaurus.error();
     } else {
         const scansion::SynonymChoices choices =
-            scansion::synonymChoices(finder, thesaurus, stanza, line, picked.start, picked.length);
+            scansion::synonymChoices(finder, thesaurus, stanza, line, picked.start, int(word.size()));
         if (choices.metreKnown) {
             groups.resize(2);
             groups[0].heading = choices.lineOff ? QStringLiteral("Исправят строку") : QStringLiteral("В размер");

@@ -233,10 +233,12 @@ private:
     // The rhyme and synonym list's parts of the window (app/Form1Finder.cpp).
     void createFinder();
     void placeWordList();
-    // The verse pane a word-list command is about (RichEdit3 when it has the
-    // focus in two-window mode), and whether its word is the one under the
-    // pointer (from the menu) rather than at the caret (from the key).
-    Pane *wordListPane(bool &atPointer);
+    // The word a word-list command is about: in the verse pane it concerns
+    // (RichEdit3 when it has the focus in two-window mode), under the pointer
+    // when the command came from the menu, else at the caret. False where
+    // there is no word there.
+    struct ListWord;
+    bool pickListWord(ListWord &picked);
     // A random integer below n (0 for n of 0 or less).
     int randomBelow(int n);
 

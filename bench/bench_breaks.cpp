@@ -493,7 +493,9 @@ void tryBreak(const Poem &poem, Kind kind, const WordPool &pool, std::mt19937 &r
     const StanzaScan &scan = scans[s];
     ++tally.broken;
     const LineVerdict &line = scan.lines[size_t(l)];
-    if (line.fits && qEnvironmentVariableIntValue("LADOMER_SHOW_MISSES")) {
+    // Only the misses of verse that shaped the program are listed: the unseen
+    // entries are measured, never studied.
+    if (line.fits && qEnvironmentVariableIntValue("LADOMER_SHOW_MISSES") && !Bench::rifmaUnseen(poem.entry)) {
         QString feet;
         for (const LineVerdict &other : scan.lines)
             feet += QString::number(other.feet) + (other.expectedFeet ? QStringLiteral("!") : QString());
@@ -900,12 +902,13 @@ int main(int argc, char *argv[])
             }
             // LADOMER_SHOW_MARKS=1 lists the false marks of the even entries, which the program may learn
             // from; =2 and =3 those of the entries 2 and 0 mod 4 (with their figure), to study beside a
-            // table learned from the other quarter; =5 those of the odd entries before 2001, which tuned the
-            // rhyme's rules and lent no stress to the table.
+            // table learned from the other quarter; =5 those of every entry that shaped the program, the
+            // odd ones before 2001 too, to weigh a rule of the metre or rhyme; =6 those odd ones alone,
+            // which tuned the rhyme's rules and lent no stress to the table.
             const bool listed = part == 0
-                                && (poem.entry % 2 == 0
-                                        ? show == 1 || (show == 2 && poem.entry % 4 == 2) || (show == 3 && poem.entry % 4 == 0)
-                                        : show == 5);
+                                && ((poem.entry % 2 == 0
+                                     && (show == 1 || (show == 2 && poem.entry % 4 == 2) || (show == 3 && poem.entry % 4 == 0)))
+                                    || show == 5 || (poem.entry % 2 == 1 && show == 6));
             if (!listed)
                 continue;
             falseMarks(scans, [](const StanzaScan &) { return true; }, listedLines, listedMarked, listedFeet);

@@ -3,12 +3,15 @@
 // The rhyme finder against the rhymes poets wrote: for each pair of line-final
 // words that the human scheme of a RIFMA fragment rhymes, is the partner among
 // the first 10 and 50 rhymes of the other word (its stress as the human marks
-// give it)? The fragments are split by index: the even ones lent their
-// line-final words' counts to the shipped table (scansion/data/rifma-line-ends.txt,
-// written by --write-line-ends) and its ranking's weights (--learn), the odd
-// ones measure it; the figures are printed for both parts. Then whether the
-// first rhymes of common words are real words, the lookup time, the first
-// load, and the list shown in the window after Ctrl+R.
+// give it)? The fragments are split by index: the even ones lent their words'
+// counts and the rhymes of their line ends to the shipped table
+// (scansion/data/rifma-words.txt, written by --write-words) and its ranking's
+// weights (--learn), the odd ones from 2001 measure it; the figures are
+// printed for both parts. Then whether the
+// first rhymes of common words are real words (--not-words lists the others),
+// the lookup time, the first load, and the list shown in the window after
+// Ctrl+R; --partners-only stops after the partners, --misses lists what the
+// tuning fragments miss, --learn chooses the weights.
 #include "BenchSupport.h"
 
 #include "scansion/finder/RhymeFinder.h"
@@ -28,6 +31,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -68,6 +73,8 @@ struct Part
 {
     std::vector<Pair> pairs;
     QHash<QString, int> lineEndCounts;
+    QHash<QString, int> wordCounts; // every word of its lines but the last
+    QHash<QString, QSet<QString>> partners; // the words each line end rhymes with
 };
 
 LineEnd lineEnd(const QString &line)
@@ -105,14 +112,22 @@ void collect(const QJsonObject &object, Part &part)
             if (!end.key.isEmpty())
                 ++part.lineEndCounts[plain(end.key)];
         for (int i = 0; i < stanza.size(); ++i) {
+            const LineWords words = splitLine(lines[at + i]);
+            for (size_t w = 0; w + 1 < words.words.size(); ++w)
+                ++part.wordCounts[plain(words.words[w].key)];
+        }
+        for (int i = 0; i < stanza.size(); ++i) {
             if (stanza[i] == u'-')
                 continue;
             for (int j = i - 1; j >= 0; --j) {
                 if (stanza[j] != stanza[i])
                     continue;
                 if (!ends[size_t(i)].key.isEmpty() && !ends[size_t(j)].key.isEmpty()
-                    && plain(ends[size_t(i)].key) != plain(ends[size_t(j)].key))
+                    && plain(ends[size_t(i)].key) != plain(ends[size_t(j)].key)) {
                     part.pairs.push_back({ends[size_t(j)], ends[size_t(i)]});
+                    part.partners[plain(ends[size_t(i)].key)].insert(plain(ends[size_t(j)].key));
+                    part.partners[plain(ends[size_t(j)].key)].insert(plain(ends[size_t(i)].key));
+                }
                 break;
             }
         }
@@ -202,6 +217,44 @@ double percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
 }
 
+// The table as if built from the learn part without its tuning fragments
+// (every fourth, from 2): their words' counts taken away and the rhymes
+// poets wrote only there forgotten, so that the tuning fragments are weighed
+// as verse the table has not seen, as the measure part is.
+struct Tuning
+{
+    Part tune;
+    RhymeFinder blind;
+};
+
+Tuning tuning(const QByteArray &table, const QJsonArray &fragments)
+{
+    Part tune;
+    Part rest;
+    for (int i = 0; i < fragments.size(); i += 2)
+        collect(fragments[i].toObject(), i % 4 == 2 ? tune : rest);
+    QHash<QString, int> unseen;
+    for (auto it = tune.lineEndCounts.cbegin(); it != tune.lineEndCounts.cend(); ++it)
+        unseen[it.key()] -= it.value();
+    for (auto it = tune.wordCounts.cbegin(); it != tune.wordCounts.cend(); ++it)
+        unseen[it.key()] -= it.value();
+    QByteArray blindTable;
+    blindTable.reserve(table.size());
+    for (const QByteArray &row : table.split('\n')) {
+        if (row.isEmpty())
+            continue;
+        QList<QByteArray> fields = row.split('\t');
+        if (fields.size() == 7) {
+            const QSet<QString> partners = rest.partners.value(plain(QString::fromUtf8(fields[0])));
+            QStringList sorted(partners.begin(), partners.end());
+            sorted.sort();
+            fields[6] = sorted.join(u',').toUtf8();
+        }
+        blindTable += fields.join('\t') + '\n';
+    }
+    return {tune, RhymeFinder::fromData(blindTable, unseen)};
+}
+
 } // namespace
 
 // From Ctrl+R on a word to its list painted beside the verse, in the window.
@@ -275,29 +328,46 @@ int main(int argc, char **argv)
         std::printf("  %-44s first 10 %.1f %%, first 50 %.1f %%\n", what, 100 * found.first10, 100 * found.first50);
     };
 
-    if (const int at = int(QCoreApplication::arguments().indexOf(QStringLiteral("--write-line-ends")));
+    if (const int at = int(QCoreApplication::arguments().indexOf(QStringLiteral("--write-words")));
         at > 0 && at + 1 < QCoreApplication::arguments().size()) {
-        // The learn part's line ends, for the table (scansion/data/rifma-line-ends.txt).
+        // The learn part's words, for the table (scansion/data/rifma-words.txt).
         QFile out(QCoreApplication::arguments().at(at + 1));
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return 1;
-        QStringList words = learn.lineEndCounts.keys();
+        QSet<QString> all;
+        for (auto it = learn.lineEndCounts.cbegin(); it != learn.lineEndCounts.cend(); ++it)
+            all.insert(it.key());
+        for (auto it = learn.wordCounts.cbegin(); it != learn.wordCounts.cend(); ++it)
+            all.insert(it.key());
+        QStringList words(all.begin(), all.end());
         words.sort();
-        QByteArray text = "# line-final words of the even fragments of rifma-dev, with their counts\n";
-        for (const QString &word : words)
-            text += word.toUtf8() + '\t' + QByteArray::number(learn.lineEndCounts.value(word)) + '\n';
+        QByteArray text = "# the words of the even fragments of rifma-dev: uses at a line's end, uses within a line,\n"
+                          "# the line ends rhymed with it\n";
+        for (const QString &word : words) {
+            QStringList partners(learn.partners.value(word).begin(), learn.partners.value(word).end());
+            partners.sort();
+            text += word.toUtf8() + '\t' + QByteArray::number(learn.lineEndCounts.value(word)) + '\t'
+                    + QByteArray::number(learn.wordCounts.value(word)) + '\t' + partners.join(u',').toUtf8() + '\n';
+        }
         out.write(text);
         return 0;
     }
 
     if (QCoreApplication::arguments().contains(QStringLiteral("--misses"))) {
-        // What the finder misses on the learn part, for whoever tunes it.
+        // What the finder misses on the tuning fragments of the learn part,
+        // as if the table had not seen them, for whoever tunes it.
+        const Tuning tuned = tuning(table, fragments);
+        const Part &tune = tuned.tune;
+        const RhymeFinder &blind = tuned.blind;
+        QHash<QString, QString> rows;
+        for (const QByteArray &row : table.split('\n'))
+            rows.insert(plain(QString::fromUtf8(row.left(row.indexOf('\t')))), QString::fromUtf8(row).section(u'\t', 1, 4));
         int shown = 0;
-        for (const Pair &pair : learn.pairs) {
+        for (const Pair &pair : tune.pairs) {
             RhymeQuery query;
             query.word = pair.a.marked;
             query.limit = 100000;
-            const std::vector<FoundRhyme> rhymes = plainFinder.find(query);
+            const std::vector<FoundRhyme> rhymes = blind.find(query);
             int rank = -1;
             for (size_t i = 0; i < rhymes.size(); ++i)
                 if (plain(rhymes[i].word) == plain(pair.b.key))
@@ -307,9 +377,14 @@ int main(int argc, char **argv)
             const RhymeSubject a = plainFinder.subject(pair.a.marked);
             const RhymeSubject b = plainFinder.subject(pair.b.marked);
             const RhymeMatch match = compareRhymes(rhymeKey(a.word, a.vowel), rhymeKey(b.word, b.vowel));
-            std::printf("%s -> %s: rank %d of %zu, %s, partner %s in the table, first: %s\n",
+            const long exactCount = std::count_if(rhymes.begin(), rhymes.end(), [](const FoundRhyme &r) {
+                return r.degree == RhymeDegree::Exact;
+            });
+            std::printf("%s -> %s: rank %d of %zu (%ld exact), %s %.2f, partner %s in the table [%s], first: %s\n",
                         qPrintable(withAccent(a.word, a.vowel)), qPrintable(withAccent(b.word, b.vowel)), rank,
-                        rhymes.size(), degreeName(match.degree), plainFinder.knows(pair.b.key) ? "is" : "NOT",
+                        rhymes.size(), exactCount, degreeName(match.degree), match.distance,
+                        plainFinder.knows(pair.b.key) ? "is" : "NOT",
+                        qPrintable(rows.value(plain(pair.b.key)).replace(u'\t', u' ')),
                         rhymes.empty() ? "" : qPrintable(rhymes.front().word));
             if (++shown == 100000)
                 break;
@@ -318,17 +393,12 @@ int main(int argc, char **argv)
     }
 
     if (QCoreApplication::arguments().contains(QStringLiteral("--learn"))) {
-        // The weights, one at a time, on the learn part alone: on every other
-        // of its fragments, whose own line ends are taken out of the counts,
-        // so that they are weighed as on verse the table has not seen while
-        // the rest of the learn part's counts stay, as for the measure part.
-        Part tune;
-        for (int i = 2; i < fragments.size(); i += 4)
-            collect(fragments[i].toObject(), tune);
-        QHash<QString, int> unseen;
-        for (auto it = tune.lineEndCounts.cbegin(); it != tune.lineEndCounts.cend(); ++it)
-            unseen.insert(it.key(), -it.value());
-        const RhymeFinder blind = RhymeFinder::fromData(table, unseen);
+        // The weights, one at a time, on the learn part alone: on its tuning
+        // fragments, weighed as verse the table has not seen while the rest
+        // of the learn part's words stay, as for the measure part.
+        const Tuning tuned = tuning(table, fragments);
+        const Part &tune = tuned.tune;
+        const RhymeFinder &blind = tuned.blind;
         RhymeRanking best = plainFinder.ranking();
         const auto objective = [&](const RhymeRanking &ranking) {
             const Found found = measureAtOnce(blind.withRanking(ranking), tune.pairs);
@@ -342,18 +412,27 @@ int main(int argc, char **argv)
             std::vector<float> values;
         };
         const std::vector<Knob> knobs = {
-            {"uses", &RhymeRanking::uses, {1.5f, 2, 3}},
-            {"common", &RhymeRanking::common, {1.5f, 3}},
-            {"approximate", &RhymeRanking::approximate, {0.75f, 1.5f}},
+            {"uses", &RhymeRanking::uses, {1.5f, 2, 2.5f, 3}},
+            {"lemmaUses", &RhymeRanking::lemmaUses, {0.25f, 0.5f, 0.75f, 1}},
+            {"common", &RhymeRanking::common, {1, 1.5f, 2, 3}},
+            {"approximate", &RhymeRanking::approximate, {0.5f, 0.75f, 1, 1.5f, 3}},
             {"lengthGap", &RhymeRanking::lengthGap, {0, 0.25f, 0.5f}},
-            {"ending", &RhymeRanking::ending, {0, 1}},
-            {"support", &RhymeRanking::support, {1, 2, 3}},
-            {"reading", &RhymeRanking::reading, {-2, -3}},
-            {"distance", &RhymeRanking::distance, {6, 10, 15}},
-            {"headword", &RhymeRanking::headword, {0, 0.5f, 1}},
+            {"ending", &RhymeRanking::ending, {0, 0.5f, 1}},
+            {"partner", &RhymeRanking::partner, {2, 4, 8}},
+            {"support", &RhymeRanking::support, {1, 1.5f, 2, 3}},
+            {"reading", &RhymeRanking::reading, {-1, -2, -3}},
+            {"distance", &RhymeRanking::distance, {6, 8, 10, 12}},
+            {"headword", &RhymeRanking::headword, {0.5f, 1, 1.5f}},
             {"mainPos", &RhymeRanking::mainPos, {0, 0.5f, 1}},
+            {"samePos", &RhymeRanking::samePos, {0, 0.5f, 1}},
         };
-        for (int round = 0; round < 1; ++round) {
+        if (QCoreApplication::arguments().contains(QStringLiteral("--objective"))) {
+            const Found found = measureAtOnce(blind, tune.pairs);
+            std::printf("tuning fragments, shipped ranking: first 10 %.1f %%, first 50 %.1f %%\n", 100 * found.first10,
+                        100 * found.first50);
+            return 0;
+        }
+        for (int round = 0; round < 2; ++round) {
             for (const Knob &knob : knobs) {
                 for (const float value : knob.values) {
                     RhymeRanking trial = best;
@@ -386,6 +465,8 @@ int main(int argc, char **argv)
                 100 * everything.anywhere);
     Bench::printGoal("partner in the first 10, measure part, %", 100 * shippedHeld.first10, 30, Bench::Better::Higher);
     Bench::printGoal("partner in the first 50, measure part, %", 100 * shippedHeld.first50, 55, Bench::Better::Higher);
+    if (QCoreApplication::arguments().contains(QStringLiteral("--partners-only")))
+        return 0;
 
     // Common words: the line ends poets use most in the learn part.
     std::vector<std::pair<int, QString>> byCount;
@@ -397,6 +478,7 @@ int main(int argc, char **argv)
     Thesaurus &thesaurus = Thesaurus::shared();
     long shown = 0;
     long real = 0;
+    long verseForms = 0;
     long commonAsked = 0;
     for (size_t i = 0; i < byCount.size() && commonAsked < 200; ++i) {
         if (splitLine(byCount[i].second).syllables < 1)
@@ -407,13 +489,23 @@ int main(int argc, char **argv)
         query.limit = 20;
         for (const FoundRhyme &rhyme : plainFinder.find(query)) {
             ++shown;
-            real += thesaurus.isWord(rhyme.word) ? 1 : 0;
+            if (thesaurus.isWord(rhyme.word)) {
+                ++real;
+                continue;
+            }
+            // Verse's form of a noun in -ние, -тие that hunspell-ru spells (участье).
+            static const QRegularExpression verseForm(QStringLiteral("^(.+[нт])ь(е|я|ю|ем|ям|ями|ях)$"));
+            const QRegularExpressionMatch form = verseForm.match(rhyme.word);
+            const bool verse = form.hasMatch() && thesaurus.isWord(form.captured(1) + u'и' + form.captured(2));
+            verseForms += verse ? 1 : 0;
+            if (!verse || QCoreApplication::arguments().contains(QStringLiteral("--not-words")))
+                std::printf("  not a word hunspell-ru spells: %s (for %s)\n", qPrintable(rhyme.word), qPrintable(query.word));
         }
     }
-    const double realShare = shown ? 100.0 * double(real) / double(shown) : 0;
-    std::printf("first 20 rhymes of the 200 commonest line ends: %ld shown, %ld real words (hunspell-ru spells "
-                "them), %ld not\n",
-                shown, real, shown - real);
+    const double realShare = shown ? 100.0 * double(real + verseForms) / double(shown) : 0;
+    std::printf("first 20 rhymes of the 200 commonest line ends: %ld shown, %ld words hunspell-ru spells, %ld "
+                "verse forms of its nouns in -ние/-тие (участье), %ld neither\n",
+                shown, real, verseForms, shown - real - verseForms);
     Bench::printGoal("real words among the first 20 rhymes of common words, %", realShare, 95, Bench::Better::Higher);
 
     std::vector<double> all = shippedHeld.lookups;

@@ -203,6 +203,14 @@ int memoryCase(int lines, bool schemeOn)
     if (schemeOn)
         form.N31->trigger();
     QApplication::processEvents();
+    const double bare = residentMiB();
+    // The scheme loads its stress and rhyme tables on the first line it reads:
+    // the same for a verse of any length, so they are counted apart.
+    if (schemeOn) {
+        pasteAndSettle(form, Bench::oneStanza(4));
+        form.RichEdit1->clear();
+        QApplication::processEvents();
+    }
     const double idle = residentMiB();
     double characters = 0;
     {
@@ -243,6 +251,8 @@ int memoryCase(int lines, bool schemeOn)
     const double restored = double(restoring.nsecsElapsed()) / 1e9;
     const bool back = form.RichEdit1->document()->blockCount() >= lines;
 
+    if (schemeOn)
+        std::printf("the scheme's tables, loaded on its first line: %.0f MiB\n", idle - bare);
     std::printf("%d distinct lines, %.0f characters, scheme %s: %.0f MiB, %.1f bytes a character; "
                 "after Ctrl+A, Ctrl+C %.1f bytes a character; «Очистить окно» after the paste: longest pause %.0f ms, "
                 "Ctrl+Z after it %.2f s%s\n",

@@ -222,6 +222,10 @@ LineReading readClassical(const LinePlan &plan, Metre metre, bool choosing = fal
     const auto strong = [p, o](int s) { return s >= o && (s - o) % p == 0; };
     LineReading reading;
     int lightStress = -1; // a strong place a personal pronoun fills: no stress beside it is carried
+    // A strong place a word fills only by a reading other than its most
+    // trusted (a guess moved, the rarer of two readings): that stress is the
+    // metre's own, and carries none beside it either.
+    int chosenStress = -1;
     for (const WordPlan &w : plan.words) {
         if (w.kind == WordPlan::Kind::Unknown) {
             resolve(reading, w, -1, false);
@@ -253,7 +257,8 @@ LineReading readClassical(const LinePlan &plan, Metre metre, bool choosing = fal
                               && std::any_of(next->options.begin(), next->options.begin() + next->optionCount,
                                              [](const StressCandidate &c) { return c.vowel == 0; }));
             const bool beforeStressed =
-                !reading.stress.empty() && reading.stress.back() == gap.first - 1 && lightStress != gap.first - 1;
+                !reading.stress.empty() && reading.stress.back() == gap.first - 1 && lightStress != gap.first - 1
+                && chosenStress != gap.first - 1;
             for (int i = 0; i < gap.optionCount; ++i) {
                 const int vowel = gap.options[size_t(i)].vowel;
                 if ((vowel == 0 && beforeStressed) || (vowel == gap.syllables - 1 && nextStressed))
@@ -295,9 +300,13 @@ LineReading readClassical(const LinePlan &plan, Metre metre, bool choosing = fal
         }
         if (deviates)
             chosen = 0;
-        reading.secondReadings += chosen > 0 ? 1 : 0;
+        // A stress the metre moved a guess to, a place none of the word's own
+        // readings has, weighs twice a second reading (лю́ська read люська́).
+        reading.secondReadings += chosen <= 0 ? 0 : chosen >= w.known ? 2 : 1;
         const int s = w.first + w.options[size_t(chosen)].vowel;
         reading.stress.push_back(s);
+        if (chosen > 0)
+            chosenStress = s;
         // A stressed monosyllable on a weak place is free, except at the line's
         // end, where it carries the rhyme.
         const bool counts = w.syllables > 1 || w.options[size_t(chosen)].source != StressSource::Poet;

@@ -23,6 +23,23 @@ bool isVowel(QChar c)
     return QStringView(u"аеёиоуыэюя").contains(c);
 }
 
+// A sound is a Cyrillic letter, upper case for a soft consonant, or one of
+// the reduced vowels ə, ɪ, ʊ: its case needs no look-up in Unicode's tables.
+bool isSoft(QChar c)
+{
+    return c.unicode() >= 0x410 && c.unicode() <= 0x42F;
+}
+
+QChar lowerSound(QChar c)
+{
+    return isSoft(c) ? QChar(char16_t(c.unicode() + 0x20)) : c;
+}
+
+QChar upperSound(QChar c)
+{
+    return c.unicode() >= 0x430 && c.unicode() <= 0x44F ? QChar(char16_t(c.unicode() - 0x20)) : c;
+}
+
 bool isIotated(QChar c)
 {
     return QStringView(u"еёюя").contains(c);
@@ -64,19 +81,19 @@ QChar reducedVowel(QChar c)
 
 QChar devoiced(QChar c)
 {
-    const bool soft = c.isUpper();
-    const QChar lower = c.toLower();
+    const bool soft = isSoft(c);
+    const QChar lower = lowerSound(c);
     static constexpr char16_t voiced[] = u"бвгджз";
     static constexpr char16_t voiceless[] = u"пфктшс";
     for (int i = 0; i < 6; ++i)
         if (lower == QChar(voiced[i]))
-            return soft ? QChar(voiceless[i]).toUpper() : QChar(voiceless[i]);
+            return soft ? upperSound(QChar(voiceless[i])) : QChar(voiceless[i]);
     return c;
 }
 
 bool isVoicelessObstruent(QChar c)
 {
-    return QStringView(u"пфктшсхцчщ").contains(c.toLower());
+    return QStringView(u"пфктшсхцчщ").contains(lowerSound(c));
 }
 
 bool isReduced(QChar c)
@@ -163,7 +180,7 @@ RhymeKey rhymeKey(QStringView word, int vowel, QStringView after)
                 || (c == u'о' && previous == u'ь')) {
                 sounds += u'й';
             } else if ((isIotated(c) || c == u'и') && !sounds.isEmpty() && softens(previous)) {
-                sounds.back() = sounds.back().toUpper();
+                sounds.back() = upperSound(sounds.back());
             }
             if (i == stressedAt) {
                 key.written = c;
@@ -174,7 +191,7 @@ RhymeKey rhymeKey(QStringView word, int vowel, QStringView after)
             }
         } else if (c == u'ь') {
             if (!sounds.isEmpty() && softens(previous))
-                sounds.back() = sounds.back().toUpper();
+                sounds.back() = upperSound(sounds.back());
         } else if (c != u'ъ') {
             sounds += c;
         }
@@ -190,10 +207,10 @@ RhymeKey rhymeKey(QStringView word, int vowel, QStringView after)
     // с, з and н soften before a soft т, д, н, с or з: есть is said [jes't'].
     for (int i = int(sounds.size()) - 1; i > stressedSound + 1; --i)
         if (QStringView(u"ТДНСЗ").contains(sounds[i]) && QStringView(u"сзн").contains(sounds[i - 1]))
-            sounds[i - 1] = sounds[i - 1].toUpper();
+            sounds[i - 1] = upperSound(sounds[i - 1]);
     // A doubled consonant sounds as one: тонна, масса, французский.
     for (int i = int(sounds.size()) - 1; i > stressedSound + 1; --i)
-        if (sounds[i].toLower() == sounds[i - 1].toLower() && !isReduced(sounds[i]))
+        if (lowerSound(sounds[i]) == lowerSound(sounds[i - 1]) && !isReduced(sounds[i]))
             sounds.remove(i - 1, 1);
     if (stressedSound < 0)
         return key;
@@ -216,7 +233,7 @@ double substitution(QChar a, QChar b)
         return never;
     if (isReduced(a))
         return 0.25;
-    if (a.toLower() == b.toLower() || devoiced(a).toLower() == devoiced(b).toLower())
+    if (lowerSound(a) == lowerSound(b) || lowerSound(devoiced(a)) == lowerSound(devoiced(b)))
         return 0.25;
     // ч is said as ш in скучный, конечно: the two come close.
     if ((a == u'ч' && b == u'ш') || (a == u'ш' && b == u'ч'))
@@ -232,7 +249,7 @@ double supportDistance(QChar a, QChar b)
         return 0;
     if (a.isNull() || b.isNull())
         return 1.0;
-    if (a.toLower() == b.toLower() || devoiced(a) == devoiced(b))
+    if (lowerSound(a) == lowerSound(b) || devoiced(a) == devoiced(b))
         return 0.25;
     // The two soft hushing sounds (стуча́ / борща́).
     if ((a == u'ч' && b == u'щ') || (a == u'щ' && b == u'ч'))
@@ -240,7 +257,7 @@ double supportDistance(QChar a, QChar b)
     // The two back ones (лепестка́ / стиха́).
     if ((a == u'к' && b == u'х') || (a == u'х' && b == u'к'))
         return 0.5;
-    const auto soft = [](QChar c) { return c.isUpper() || c == u'ч' || c == u'щ'; };
+    const auto soft = [](QChar c) { return isSoft(c) || c == u'ч' || c == u'щ'; };
     if ((a == u'й' && soft(b)) || (soft(a) && b == u'й'))
         return 0.5;
     return 1.0;
@@ -251,7 +268,7 @@ double supportDistance(QChar a, QChar b)
 double masculineConsonant(QChar a, QChar b)
 {
     const auto kind = [](QChar c) {
-        const QChar l = devoiced(c).toLower();
+        const QChar l = lowerSound(devoiced(c));
         if (l == u'м' || l == u'н')
             return 1;
         if (l == u'к' || l == u'х')
@@ -264,8 +281,8 @@ double masculineConsonant(QChar a, QChar b)
 // A stop against its voiced or voiceless pair: т / д, к / г, п / б.
 bool voicedAgainstVoiceless(QChar a, QChar b)
 {
-    const QChar la = a.toLower();
-    const QChar lb = b.toLower();
+    const QChar la = lowerSound(a);
+    const QChar lb = lowerSound(b);
     return la != lb && QStringView(u"птк").contains(devoiced(la)) && devoiced(la) == devoiced(lb);
 }
 
@@ -275,7 +292,7 @@ bool voicedAgainstVoiceless(QChar a, QChar b)
 bool supportedConsonants(QChar a, QChar b)
 {
     const auto voiceless = [](QChar c) { return QStringView(u"пткфх").contains(devoiced(c)); };
-    return (a == u'й' && b.isUpper()) || (a.isUpper() && b == u'й') || (voiceless(a) && voiceless(b));
+    return (a == u'й' && isSoft(b)) || (isSoft(a) && b == u'й') || (voiceless(a) && voiceless(b));
 }
 
 double gap(QChar c, bool atEnd)
@@ -397,12 +414,12 @@ double rhymeDistance(const RhymeKey &a, const RhymeKey &b)
             const QStringView longer = n > m ? ta : tb;
             const QStringView shorter = n > m ? tb : ta;
             const bool finalT = longer.size() == shorter.size() + 1 && longer.startsWith(shorter)
-                                && longer.back().toLower() == u'т' && !isReduced(shorter.back());
+                                && lowerSound(longer.back()) == u'т' && !isReduced(shorter.back());
             if (!finalT)
                 return never;
         }
-        if (n == m && ta.back() != tb.back() && ta.back().toLower() == tb.back().toLower()
-            && QStringView(u"лрт").contains(ta.back().toLower()))
+        if (n == m && ta.back() != tb.back() && lowerSound(ta.back()) == lowerSound(tb.back())
+            && QStringView(u"лрт").contains(lowerSound(ta.back())))
             return never;
     }
     return distance + row[m];
@@ -418,6 +435,45 @@ bool rhymes(const RhymeKey &a, const RhymeKey &b, double tolerance)
     return rhymeDistance(a, b) <= tolerance;
 }
 
+namespace {
+
+// How far a poet's looser inexact rhyme stands, past what the scheme hears.
+constexpr double looseRhyme = 0.75;
+
+// An inexact rhyme a poet may take though a reader's ear does not join the
+// lines by it: a feminine or longer end where one consonant after the
+// stressed vowel is another, all else the same, on the same sound before the
+// vowel (ве́тер / ве́чер) or with the two liquids or the two nasals
+// (го́род / хо́лод), never another consonant on another support (ле́то / не́бо)
+// nor a stop's other voice.
+bool looselyRhymes(const RhymeKey &a, const RhymeKey &b)
+{
+    if (!a.isValid() || !b.isValid() || a.afterStress < 1 || a.afterStress != b.afterStress
+        || a.sound.size() != b.sound.size() || a.sound[0] != b.sound[0])
+        return false;
+    int differ = -1;
+    for (int i = 1; i < a.sound.size(); ++i) {
+        if (a.sound[i] == b.sound[i])
+            continue;
+        if (differ >= 0 || isReduced(a.sound[i]) || isReduced(b.sound[i]))
+            return false;
+        differ = i;
+    }
+    if (differ < 0)
+        return false;
+    const auto kind = [](QChar c) {
+        const QChar l = lowerSound(c);
+        return l == u'р' || l == u'л' ? 1 : l == u'м' || l == u'н' ? 2 : 0;
+    };
+    const QChar x = a.sound[differ];
+    const QChar y = b.sound[differ];
+    if (voicedAgainstVoiceless(x, y))
+        return false; // heard between the vowels (пото́ке / ито́ги)
+    return (!a.support.isNull() && a.support == b.support) || (kind(x) != 0 && kind(x) == kind(y));
+}
+
+} // namespace
+
 RhymeMatch compareRhymes(const RhymeKey &a, const RhymeKey &b)
 {
     const double distance = rhymeDistance(a, b);
@@ -425,6 +481,8 @@ RhymeMatch compareRhymes(const RhymeKey &a, const RhymeKey &b)
         return {RhymeDegree::Exact, distance};
     if (distance <= defaultRhymeTolerance())
         return {RhymeDegree::Approximate, distance};
+    if (distance < never && looselyRhymes(a, b))
+        return {RhymeDegree::Approximate, std::max(distance, looseRhyme)};
     return {RhymeDegree::None, distance};
 }
 

@@ -47,6 +47,9 @@ struct RhymeMatch
     double distance = 0; // ranks approximate rhymes: the smaller, the nearer
 };
 
+// Exact at distance 0; approximate within the tolerance the scheme joins lines
+// by, and also for a poet's looser inexact rhymes the scheme does not count
+// (ве́тер / ве́чер, го́род / хо́лод), which a list of rhymes offers last.
 RhymeMatch compareRhymes(const RhymeKey &a, const RhymeKey &b);
 
 // How far a stanza's lines may stand apart and still rhyme.

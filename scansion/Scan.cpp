@@ -543,10 +543,18 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
                 // joining -еньем's three), never makes a third (клятво́й
                 // beside a pair on -ой is a broken клятвой).
                 if (!mine.known && !mine.exact) {
-                    int sharing = 0;
+                    // The lines of its sound, and those they rhyme with
+                    // (печали́ answers боли́т by a truncated rhyme, and боли́т
+                    // rhymes with спи́т already).
+                    std::vector<bool> sound(to - from, false);
                     for (size_t k = from; k < to; ++k)
-                        sharing += k != i && rhymeDistance(mine.key, keys[k]) <= defaultRhymeTolerance() ? 1 : 0;
-                    if (sharing % 2 == 0)
+                        sound[k - from] = k != i && rhymeDistance(mine.key, keys[k]) <= defaultRhymeTolerance();
+                    const std::vector<bool> direct = sound;
+                    for (size_t k = from; k < to; ++k)
+                        for (size_t m = from; m < to && !sound[k - from] && k != i; ++m)
+                            sound[k - from] = direct[m - from] && m != k
+                                              && rhymeDistance(keys[m], keys[k]) <= defaultRhymeTolerance();
+                    if (std::count(sound.begin(), sound.end(), true) % 2 == 0)
                         continue;
                 }
                 double d = rhymeDistance(mine.key, keys[j]);
@@ -887,8 +895,29 @@ std::vector<StanzaScan> scanStanzas(const std::vector<std::vector<const LineScan
             expected[i] = majority(found->second[i], placeMost, placeTotal);
             steady = placeTotal >= 3 && 4 * placeMost >= 3 * placeTotal;
         }
-        if (!steady)
-            return;
+        if (!steady) {
+            // Too few stanzas for each place alone (two quatrains): an
+            // alternation of two lengths through them all (4-3-4-3 4-3-4-3),
+            // three lines in four of each place of it alike.
+            if (expected.size() < 4 || expected.size() % 2 != 0)
+                return;
+            std::map<int, int> pooled[2];
+            for (size_t i = 0; i < expected.size(); ++i)
+                for (const auto &[f, count] : found->second[i])
+                    pooled[i % 2][f] += count;
+            int alternation[2] = {0, 0};
+            for (size_t r = 0; r < 2; ++r) {
+                int placeMost = 0;
+                int placeTotal = 0;
+                alternation[r] = majority(pooled[r], placeMost, placeTotal);
+                if (placeTotal < 4 || 4 * placeMost < 3 * placeTotal)
+                    return;
+            }
+            if (alternation[0] == alternation[1])
+                return;
+            for (size_t i = 0; i < expected.size(); ++i)
+                expected[i] = alternation[i % 2];
+        }
         // The poem's pattern replaces the stanza's own (4-4-4-3 in every quatrain).
         for (LineVerdict &line : scan.lines) {
             if (line.expectedFeet > 0 && line.off.empty()) {

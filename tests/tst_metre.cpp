@@ -101,6 +101,13 @@ void TestMetre::knownMetre_data()
                                      "О всех, забывших радость свою."_s
                                   << Metre::Dolnik << 4 << false
                                   << QStringList{u"/--/--/-/-"_s, u"-/-/--/-/"_s};
+    // надо before the pronoun it governs is a preposition: на́до would leave no gap after встаёт.
+    QTest::newRow("dolnik: надо мной") << u"Девушка пела в церковном хоре\n"
+                                          "О всех усталых в чужом краю,\n"
+                                          "О всех кораблях, ушедших в море,\n"
+                                          "Тихо звезда встаёт надо мной."_s
+                                       << Metre::Dolnik << 4 << false
+                                       << QStringList{u"/--/--/-/-"_s, u"-/-/--/-/"_s, u"-/--/-/-/-"_s, u"/--/-/--/"_s};
     QTest::newRow("free iambs: Krylov") << u"Уж сколько раз твердили миру,\n"
                                            "Что лесть гнусна́, вредна; но только всё не впрок,\n"
                                            "И в сердце льстец всегда отыщет уголок."_s
@@ -218,6 +225,10 @@ void TestMetre::ternaryLicences_data()
     QTest::newRow("a disyllable alone in the gap") << u"Если не вовсе глуп, то молчи"_s << std::vector<int>{3};
     QTest::newRow("a disyllable in the gap beside a pronoun on the strong place")
         << u"Знать, забыли и мы снова ждать"_s << std::vector<int>{6};
+    // выкошу is a guess (выко́шу, выкошу́): the metre may put it on the strong
+    // place, but a stress it sets there carries no у́тром beside it.
+    QTest::newRow("a disyllable in the gap beside a strong place only a moved guess fills")
+        << u"Выкошу утром сорный осот."_s << std::vector<int>{3};
     QTest::newRow("a stress on the line's first syllable") << u"Будет снова тревогу сердечко"_s << std::vector<int>{};
     QTest::newRow("a first word stressed on it, holding the strong place")
         << u"Ласковых и весёлых подруг"_s << std::vector<int>{};
@@ -353,6 +364,20 @@ void TestMetre::stanzaHeldByPoem()
     for (const LineVerdict &line : unrhymed.stanzas[0].lines)
         QVERIFY2(line.fits, qPrintable(line.pattern));
 
+    // Two quatrains are too few for each place alone; the alternation through
+    // both holds a line to its length.
+    const QString georgia = u"Тобой, одной тобой... Унынья моего\nНичто не мучит, не тревожит,\n"
+                            "И сердце вновь горит и любит — оттого,\nЧто не любить оно не может.\n\n"
+                            "На холмах Грузии лежит ночная мгла;\nШумит Арагва предо мною.\n"
+                            "Мне грустно и легко; печаль моя светла;\nПечаль моя полна тобою,"_s;
+    for (const StanzaScan &stanza : scanText(georgia).stanzas)
+        for (const LineVerdict &line : stanza.lines)
+            QCOMPARE(line.expectedFeet, 0);
+    const TextScan longer = scanText(QString(georgia).replace(u"любит —"_s, u"любит нежно —"_s));
+    QCOMPARE(metreName(longer.stanzas[0].metre), "iamb");
+    QCOMPARE(longer.stanzas[0].lines[2].expectedFeet, 6);
+    QVERIFY(longer.stanzas[0].lines[1].fits);
+
     const TextScan fable = scanText(u"Уж сколько раз твердили миру,\nЧто лесть гнусна, вредна; но только всё не впрок,\n"
                                     "И в сердце льстец всегда отыщет уголок.\nВороне где-то бог послал кусочек сыру;\n"
                                     "На ель Ворона взгромоздясь,\nПозавтракать было совсем уж собралась,\n"
@@ -420,6 +445,10 @@ void TestMetre::lineEndRhymeTakesNoThirdLine()
     QVERIFY(!lineAt(broken, 7).fits);
     QCOMPARE(lineAt(broken, 7).off, std::vector<int>{6});
     QVERIFY(scanText(QString(tatiana).replace(u"клятвой"_s, u"платок"_s)).stanzas[0].lines[7].fits);
+    // Nor by a truncated rhyme: печали́ would answer боли́т, which rhymes with спит already.
+    const TextScan truncated = scanText(u"Пастух беспечно в поле спит,\nДавно ушли все печали.\nИ сердце больше не болит."_s);
+    QVERIFY(!lineAt(truncated, 1).fits);
+    QCOMPARE(lineAt(truncated, 1).off, std::vector<int>{6});
 
     const TextScan chain = scanText(u"И что ж нашёл я с изумленьем?\nОни, суровым неведеньем\nПугая робкую любовь,\n"
                                     "Её привлечь умели вновь,\nПо крайней мере, сожаленьем,\nПо крайней мере, звук речей\n"

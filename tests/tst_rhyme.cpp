@@ -51,6 +51,8 @@ private Q_SLOTS:
     void pairs();
     void degrees_data();
     void degrees();
+    void looseRhymes_data();
+    void looseRhymes();
     void key_data();
     void key();
     void scheme_data();
@@ -137,6 +139,8 @@ void TestRhyme::degrees_data()
     QTest::newRow("approximate: a final т hardly heard, ме́ст / ле́с") << u"ме́ст"_s << u"ле́с"_s << approximate;
     QTest::newRow("approximate: soft л against й on one support, бо́ль / тобо́й") << u"бо́ль"_s << u"тобо́й"_s << approximate;
     QTest::newRow("approximate: voiceless on one support, за́д / бальза́к") << u"за́д"_s << u"бальза́к"_s << approximate;
+    QTest::newRow("approximate: a final consonant of its kind, о́сень / во́семь") << u"о́сень"_s << u"во́семь"_s << approximate;
+    QTest::newRow("approximate: a final consonant dropped, па́мять / пла́мя") << u"па́мять"_s << u"пла́мя"_s << approximate;
 
     // False pairs that must stay false.
     QTest::newRow("none: clausulas differ, всемиро́вой / веще́й") << u"всемиро́вой"_s << u"веще́й"_s << none;
@@ -169,6 +173,35 @@ void TestRhyme::degrees()
     QCOMPARE(int(ab.degree), degree);
     QCOMPARE(int(compareRhymes(b, a).degree), degree);
     QCOMPARE(rhymes(a, b), degree != int(RhymeDegree::None));
+}
+
+void TestRhyme::looseRhymes_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("one consonant, the same support, ве́тер / ве́чер") << u"ве́тер"_s << u"ве́чер"_s << true;
+    QTest::newRow("the two liquids, го́род / хо́лод") << u"го́род"_s << u"хо́лод"_s << true;
+    QTest::newRow("the two nasals, до́ма / то́на") << u"до́ма"_s << u"то́на"_s << true;
+    QTest::newRow("another consonant on another support, ле́то / не́бо") << u"ле́то"_s << u"не́бо"_s << false;
+    QTest::newRow("two consonants, ве́тер / ве́щий") << u"ве́тер"_s << u"ве́щий"_s << false;
+    QTest::newRow("a masculine end, сто́л / сто́н") << u"сто́л"_s << u"сто́н"_s << false;
+    QTest::newRow("a stop's voice, heard, пото́ке / ито́ги") << u"пото́ке"_s << u"ито́ги"_s << false;
+}
+
+// A poet's looser inexact rhymes: offered as approximate, never joining lines in the scheme.
+void TestRhyme::looseRhymes()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, offered);
+    const RhymeKey a = markedKey(first);
+    const RhymeKey b = markedKey(second);
+    const int degree = int(offered ? RhymeDegree::Approximate : RhymeDegree::None);
+    QCOMPARE(int(compareRhymes(a, b).degree), degree);
+    QCOMPARE(int(compareRhymes(b, a).degree), degree);
+    QVERIFY(!rhymes(a, b));
+    QVERIFY(!rhymeScheme({a, b}).contains(u'A'));
 }
 
 void TestRhyme::key_data()

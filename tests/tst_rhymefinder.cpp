@@ -28,6 +28,8 @@ private Q_SLOTS:
     void commonWordsGetRealWords();
     void firstRhymesAPoetAccepts_data();
     void firstRhymesAPoetAccepts();
+    void approximateRhymesAmongTheInexact_data();
+    void approximateRhymesAmongTheInexact();
     void neverTheWordOrItsForms_data();
     void neverTheWordOrItsForms();
     void stressDecidesTheRhymes();
@@ -160,8 +162,13 @@ void TestRhymeFinder::commonWordsGetRealWords()
             QVERIFY2((c >= u'а' && c <= u'я') || c == u'ё', qPrintable(word + u' ' + rhyme));
         QVERIFY2(!abbreviations.contains(rhyme), qPrintable(word + u' ' + rhyme));
         // hunspell-ru spells every word a poet would take, or the verse uses it
-        // (брега, дерев); a foreign or broken token neither.
-        QVERIFY2(thesaurus.isWord(rhyme) || verseWords().contains(rhyme), qPrintable(word + QStringLiteral(": ") + rhyme));
+        // (брега, дерев), or it is verse's form of a noun in -ние, -тие
+        // (участье); a foreign or broken token none of these.
+        static const QRegularExpression verseForm(QStringLiteral("^(.+[нт])ь(е|я|ю|ем|ям|ями|ях)$"));
+        const QRegularExpressionMatch form = verseForm.match(rhyme);
+        const bool nounInVerse = form.hasMatch() && thesaurus.isWord(form.captured(1) + u'и' + form.captured(2));
+        QVERIFY2(thesaurus.isWord(rhyme) || verseWords().contains(rhyme) || nounInVerse,
+                 qPrintable(word + QStringLiteral(": ") + rhyme));
     }
 }
 
@@ -178,6 +185,8 @@ void TestRhymeFinder::firstRhymesAPoetAccepts_data()
     QTest::newRow("слёзы, ё restored") << "слёзы" << QStringList{"розы", "грёзы", "берёзы"} << 10;
     QTest::newRow("вперёд") << "вперёд" << QStringList{"идёт", "берёт", "живёт"} << 20;
     QTest::newRow("дверь: ends the same, welcome") << "верь" << QStringList{"дверь", "теперь"} << 20;
+    QTest::newRow("verse's forms in -нье") << "вдохновенье" << QStringList{"мгновенье", "забвенье", "сомненья"} << 10;
+    QTest::newRow("нам: a name in festvox, a word") << "снам" << QStringList{"нам", "там", "вам"} << 10;
 }
 
 void TestRhymeFinder::firstRhymesAPoetAccepts()
@@ -186,15 +195,34 @@ void TestRhymeFinder::firstRhymesAPoetAccepts()
     QFETCH(QStringList, expected);
     QFETCH(int, within);
     const QStringList rhymes = rhymesFor(word, within);
-    for (const QString &want : expected) {
-        if (!rhymes.contains(want)) {
-            const RhymeSubject a = finder().subject(word);
-            const RhymeSubject b = finder().subject(want);
-            if (compareRhymes(rhymeKey(a.word, a.vowel), rhymeKey(b.word, b.vowel)).degree == RhymeDegree::None)
-                QSKIP(qPrintable(QStringLiteral("the engine does not hear %1 / %2 as a rhyme yet").arg(word, want)));
-        }
+    // A short list is the start of the usual one.
+    QCOMPARE(rhymes, rhymesFor(word).mid(0, within));
+    for (const QString &want : expected)
         QVERIFY2(rhymes.contains(want), qPrintable(want + QStringLiteral(" not in ") + rhymes.join(u' ')));
-    }
+}
+
+void TestRhymeFinder::approximateRhymesAmongTheInexact_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("partner");
+    QTest::newRow("ветер / вечер") << "ветер" << "вечер";
+    QTest::newRow("осень / восемь") << "осень" << "восемь";
+    QTest::newRow("город / холод") << "город" << "холод";
+    QTest::newRow("память / пламя") << "память" << "пламя";
+    QTest::newRow("пламя / память") << "пламя" << "память";
+}
+
+void TestRhymeFinder::approximateRhymesAmongTheInexact()
+{
+    QFETCH(QString, word);
+    QFETCH(QString, partner);
+    RhymeQuery query;
+    query.word = word;
+    query.limit = 2000;
+    const std::vector<FoundRhyme> rhymes = finder().find(query);
+    const auto found = std::find_if(rhymes.begin(), rhymes.end(), [&](const FoundRhyme &r) { return r.word == partner; });
+    QVERIFY2(found != rhymes.end(), qPrintable(partner));
+    QCOMPARE(int(found->degree), int(RhymeDegree::Approximate));
 }
 
 void TestRhymeFinder::neverTheWordOrItsForms_data()

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace scansion {
 
@@ -70,9 +71,10 @@ int posCode(QStringView pos)
 // How common a word is, from what the table knows of it: its uses in verse,
 // whether it is a common word of the web (tesseract-ocr-rus), a thesaurus
 // headword, a word of the main parts of speech.
-float scoreOf(const RhymeRanking &ranking, std::uint32_t count, bool common, bool headword, bool rule, int pos)
+float scoreOf(const RhymeRanking &ranking, std::uint32_t count, std::uint32_t lemmaCount, bool common, bool headword,
+              bool rule, int pos)
 {
-    float score = ranking.uses * std::log1p(float(count));
+    float score = ranking.uses * std::log1p(float(count)) + ranking.lemmaUses * std::log1p(float(lemmaCount));
     if (common)
         score += ranking.common;
     if (headword)
@@ -158,7 +160,7 @@ RhymeFinder RhymeFinder::fromData(const QByteArray &table, const QHash<QString, 
 {
     RhymeFinder finder;
     const QString text = QString::fromUtf8(table);
-    if (!text.startsWith(u"ladomer-rhymes 1\n")) {
+    if (!text.startsWith(u"ladomer-rhymes 2\n")) {
         finder.m_error = QStringLiteral("Словарь рифм повреждён или отсутствует: рифмы недоступны.");
         return finder;
     }
@@ -171,11 +173,11 @@ RhymeFinder RhymeFinder::fromData(const QByteArray &table, const QHash<QString, 
             end = all.size();
         const QStringView line = all.mid(at, end - at);
         at = end + 1;
-        // word, vowel, part of speech, flags, uses in verse, lemmas
-        QStringView fields[6];
+        // word, vowel, part of speech, flags, uses in verse, lemmas, partners
+        QStringView fields[7];
         int n = 0;
         qsizetype from = 0;
-        for (; n < 6; ++n) {
+        for (; n < 7; ++n) {
             const qsizetype tab = line.indexOf(u'\t', from);
             fields[n] = tab < 0 ? line.mid(from) : line.mid(from, tab - from);
             if (tab < 0) {
@@ -184,7 +186,7 @@ RhymeFinder RhymeFinder::fromData(const QByteArray &table, const QHash<QString, 
             }
             from = tab + 1;
         }
-        if (n != 6 || fields[0].isEmpty())
+        if (n != 7 || fields[0].isEmpty())
             continue;
         Entry entry;
         entry.word = fields[0].toString();
@@ -213,6 +215,8 @@ RhymeFinder RhymeFinder::fromData(const QByteArray &table, const QHash<QString, 
                 id = finder.m_lemmaIds.insert(plain, std::uint32_t(finder.m_lemmaIds.size() + 1));
             entry.lemmas[lemma++] = *id;
         }
+        if (!fields[6].isEmpty())
+            finder.m_partners.insert(withoutYo(entry.word), fields[6].toString().split(u','));
         finder.m_entries.push_back(std::move(entry));
     }
     // The rhyming parts, a slice of the table on each of a few threads.
@@ -231,6 +235,26 @@ RhymeFinder RhymeFinder::fromData(const QByteArray &table, const QHash<QString, 
         return finder;
     }
     finder.m_entries.shrink_to_fit();
+    // How much verse uses a word's lemma, in any of its forms (each spelling
+    // once: the table lists a spelling's stresses side by side).
+    {
+        std::vector<std::uint32_t> lemmaUses(finder.m_lemmaIds.size() + 1, 0);
+        const std::vector<Entry> &rows = finder.m_entries;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].lemmas[0] != 0 && (i == 0 || rows[i - 1].word != rows[i].word))
+                lemmaUses[rows[i].lemmas[0]] += rows[i].uses;
+        for (Entry &entry : finder.m_entries)
+            entry.lemmaUses = entry.lemmas[0] != 0 ? lemmaUses[entry.lemmas[0]] : entry.uses;
+    }
+    // Entries whose keys are alike answer every word alike: a lookup compares once.
+    {
+        QHash<QString, std::uint32_t> sounds;
+        for (Entry &entry : finder.m_entries) {
+            const QString id = QString(entry.key.support.isNull() ? QChar(u'#') : entry.key.support)
+                               + entry.key.written + entry.key.sound;
+            entry.sound = *sounds.insert(id, sounds.value(id, std::uint32_t(sounds.size())));
+        }
+    }
     for (std::uint32_t i = 0; i < finder.m_entries.size(); ++i) {
         const Entry &entry = finder.m_entries[i];
         finder.m_buckets[bucketOf(entry.key.sound[0], entry.key.afterStress, entry.key.sound.size())].push_back(i);
@@ -259,7 +283,7 @@ void RhymeFinder::rank(const RhymeRanking &ranking)
 {
     m_ranking = ranking;
     for (Entry &entry : m_entries)
-        entry.score = scoreOf(ranking, entry.uses, entry.common, entry.headword, entry.rule, entry.pos);
+        entry.score = scoreOf(ranking, entry.uses, entry.lemmaUses, entry.common, entry.headword, entry.rule, entry.pos);
     // Most common first, so that a lookup may stop once it has enough.
     for (auto &bucket : m_buckets)
         std::stable_sort(bucket.begin(), bucket.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -401,8 +425,11 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
     const bool fitting = query.syllables > 0;
     constexpr float fitBonus = 50; // first within its degree
     // What the word asked for may add to a word's own score, at most.
+    // The words poets rhymed the word with, if any.
+    const auto rhymed = m_partners.constFind(withoutYo(subject.word));
+    const QStringList *partners = rhymed == m_partners.constEnd() || r.partner == 0 ? nullptr : &*rhymed;
     const float mostBonus = std::max(0.0f, r.samePos) + std::max(0.0f, r.support) + std::max(0.0f, r.ending)
-                            + (fitting ? fitBonus : 0.0f);
+                            + (partners ? std::max(0.0f, r.partner) : 0.0f) + (fitting ? fitBonus : 0.0f);
     const QString ownEnding = withoutYo(QStringView(subject.word).right(2));
     const int ownSyllables = vowelsIn(subject.word);
     struct Hit
@@ -413,6 +440,9 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
         bool fits;
     };
     std::vector<Hit> hits;
+    // The best of a list of at least the usual length are chosen, so that a
+    // shorter list is the start of a longer one.
+    const int pool = std::max(query.limit, 50);
     const auto hitOf = [&](std::uint32_t i, const RhymeMatch &match) {
         const Entry &entry = m_entries[i];
         const bool fits = fitting && entry.syllables == query.syllables;
@@ -425,6 +455,8 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
             rank += r.support;
         if (r.ending != 0 && comparePlain(QStringView(entry.word).right(2), ownEnding) == 0)
             rank += r.ending;
+        if (partners && partners->contains(withoutYo(entry.word)))
+            rank += r.partner;
         if (fits)
             rank += fitBonus;
         rank -= r.lengthGap * float(std::abs(int(entry.syllables) - ownSyllables));
@@ -463,11 +495,15 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
     size_t total = 0;
     for (const auto *bucket : buckets)
         total += bucket->size();
-    const auto approximateHit = [&](std::uint32_t i, Hit &hit) {
+    using Compared = std::unordered_map<std::uint32_t, RhymeMatch>;
+    const auto approximateHit = [&](std::uint32_t i, Hit &hit, Compared &compared) {
         const Entry &entry = m_entries[i];
         if (!wanted(entry) || std::binary_search(exact.begin(), exact.end(), i))
             return false;
-        const RhymeMatch match = compareRhymes(key, entry.key);
+        auto known = compared.find(entry.sound);
+        if (known == compared.end())
+            known = compared.emplace(entry.sound, compareRhymes(key, entry.key)).first;
+        const RhymeMatch match = known->second;
         if (match.degree == RhymeDegree::None || formOfSubject(entry))
             return false;
         hit = hitOf(i, match);
@@ -486,16 +522,18 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
             const auto &[bucket, from] = slices[size_t(n)];
             const size_t end = std::min(bucket->size(), from + slice);
             Hit hit{};
+            Compared compared;
             for (size_t k = from; k < end; ++k)
-                if (approximateHit((*bucket)[k], hit))
+                if (approximateHit((*bucket)[k], hit, compared))
                     parts[size_t(n)].push_back(hit);
         });
         for (const std::vector<Hit> &part : parts)
             hits.insert(hits.end(), part.begin(), part.end());
     } else {
         std::vector<size_t> next(buckets.size(), 0);
-        const size_t enough = size_t(query.limit) + 16; // a few spare for spellings seen twice
+        const size_t enough = size_t(pool) + 16; // a few spare for spellings seen twice
         Hit hit{};
+        Compared compared;
         for (long read = 0;; ++read) {
             int from = -1;
             for (size_t b = 0; b < buckets.size(); ++b)
@@ -514,7 +552,7 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
                 if (above >= enough)
                     break;
             }
-            if (approximateHit(i, hit))
+            if (approximateHit(i, hit, compared))
                 hits.push_back(hit);
         }
     }
@@ -527,12 +565,14 @@ std::vector<FoundRhyme> RhymeFinder::find(const RhymeQuery &query) const
             continue;
         was = true;
         found.push_back({entry.word, entry.vowel, entry.syllables, hit.match.degree, hit.match.distance, hit.fits});
-        if (int(found.size()) >= query.limit)
+        if (int(found.size()) >= pool)
             break;
     }
     // The best of all degrees chosen, then shown by degree, the order kept within each.
     std::stable_partition(found.begin(), found.end(),
                           [](const FoundRhyme &rhyme) { return rhyme.degree == RhymeDegree::Exact; });
+    if (int(found.size()) > query.limit)
+        found.resize(size_t(query.limit));
     return found;
 }
 

@@ -44,23 +44,25 @@ struct RhymeSubject
 
 // How rhymes are ordered: a sum over what the table knows of a word and how it
 // answers the word asked for. The defaults are what bench_rhymes --learn chose
-// on its learning part, but for the approximate handicap: a smaller one gains
-// about a point of partners in the first 50 there, and would let near rhymes of
-// common words (ночь / но) push exact ones (прочь) out of a short list.
+// on its learning part. A list shows its exact rhymes first whatever their
+// rank, so the approximate handicap only decides which near rhymes of common
+// words (ночь / но) earn a place in it beside rare exact ones.
 struct RhymeRanking
 {
     float uses = 2.0f;        // per log(1 + uses in verse)
-    float common = 3.0f;      // a common word of the web (tesseract-ocr-rus's list)
-    float headword = 0.5f;    // a headword of mythes-ru
+    float lemmaUses = 0.25f;  // per log(1 + uses in verse of all the forms of its lemma)
+    float common = 2.0f;      // a common word of the web (tesseract-ocr-rus's list)
+    float headword = 1.5f;    // a headword of mythes-ru
     float rare = 0.0f;        // neither of the two
     float mainPos = 0.5f;     // a noun, verb or adjective
     float reading = -2.0f;    // a reading of the stress table's rules, not the dictionary's own
     float samePos = 0.0f;     // the part of speech of the word asked for
     float support = 2.0f;     // the same sound before the stressed vowel
     float ending = 0.0f;      // the same last two letters (идёт / поёт: a grammatical rhyme)
+    float partner = 2.0f;     // poets rhymed it with the word asked for (half of rifma-dev)
     float lengthGap = 0.25f;  // per syllable more or fewer than the word asked for
     float distance = 10.0f;   // per unit of rhymeDistance
-    float approximate = 100;  // an approximate rhyme's handicap: every exact rhyme first
+    float approximate = 0.75f; // an approximate rhyme's handicap
 };
 
 // Rhymes for a word from the table compiled at build time
@@ -89,9 +91,10 @@ public:
 
     RhymeSubject subject(QStringView word, int vowel = -1) const;
 
-    // The best `limit` rhymes of either degree by the ranking, then grouped:
+    // The best rhymes of either degree by the ranking (of `limit`, or 50 if
+    // fewer are asked for, so that a short list starts a longer one), grouped:
     // exact rhymes, then approximate ones, each best first (words that fit the
-    // syllables asked for first, then the more common).
+    // syllables asked for first, then the more common); the first `limit`.
     std::vector<FoundRhyme> find(const RhymeQuery &query) const;
 
     // Whether the table holds the word (any stress), as a common word or a name.
@@ -111,6 +114,8 @@ private:
         std::uint8_t vowel = 0;
         std::uint8_t syllables = 0;
         std::uint32_t uses = 0; // in verse
+        std::uint32_t lemmaUses = 0; // of all the forms of its first lemma
+        std::uint32_t sound = 0; // the same for entries whose keys are alike
         std::uint8_t pos = 0; // 0 unknown, then n, v, adj, adverbs, the others
         bool common = false;
         bool headword = false;
@@ -136,6 +141,7 @@ private:
     // The entries of a spelling (ё or е alike), in the table's order.
     std::vector<std::uint32_t> entriesOf(QStringView word) const;
     QHash<QString, std::uint32_t> m_lemmaIds; // hunspell-ru's lemmas, spelled without ё
+    QHash<QString, QStringList> m_partners;   // the words poets rhymed a spelling with, without ё
     QString m_error;
 };
 

@@ -11,14 +11,16 @@
 //   and the program's stress table (the other readings of festvox's words, and
 //   a guess for hunspell's common forms festvox lacks).
 //
-//   and the line-final words of half of the RIFMA fragments, with their counts.
+//   and the words of half of the RIFMA fragments, with their counts and the
+//   words their line ends rhyme with.
 //
 //   make_rhyme_table FESTVOX.scm FORMS.txt RU.dic WORDS.txt THESAURUS.idx VERSE.txt STRESS.table
-//                    LINE-ENDS.txt OUTPUT
+//                    RIFMA-WORDS.txt OUTPUT
 //
 // Each row: word, stressed vowel, part of speech, flags (c common, t thesaurus
 // headword, n proper name, h from hunspell alone, r a reading of the stress
-// table's rules, not festvox's own), uses in the verse, lemmas.
+// table's rules, not festvox's own), uses in verse, lemmas, the words poets
+// rhymed it with.
 
 #include <QFile>
 #include <QHash>
@@ -122,7 +124,7 @@ int main(int argc, char **argv)
 {
     if (argc != 10) {
         std::fprintf(stderr, "usage: make_rhyme_table FESTVOX.scm FORMS.txt RU.dic WORDS.txt "
-                             "THESAURUS.idx VERSE.txt STRESS.table LINE-ENDS.txt OUTPUT\n");
+                             "THESAURUS.idx VERSE.txt STRESS.table RIFMA-WORDS.txt OUTPUT\n");
         return 2;
     }
     const scansion::StressDictionary stress = scansion::StressDictionary::fromFile(QString::fromLocal8Bit(argv[7]));
@@ -130,10 +132,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "make_rhyme_table: %s: %s\n", argv[7], qPrintable(stress.error()));
         return 1;
     }
-    QStringList festvox, forms, dic, common, thesaurus, verse, lineEnds;
+    QStringList festvox, forms, dic, common, thesaurus, verse, poets;
     if (!readLines(argv[1], festvox) || !readLines(argv[2], forms) || !readLines(argv[3], dic)
         || !readLines(argv[4], common) || !readLines(argv[5], thesaurus) || !readLines(argv[6], verse)
-        || !readLines(argv[8], lineEnds))
+        || !readLines(argv[8], poets))
         return 1;
 
     // festvox-ru: ("слово" pos (n)), one or more numbers of the stressed vowel.
@@ -163,6 +165,27 @@ int main(int argc, char **argv)
     if (entries.size() < 1000) {
         std::fprintf(stderr, "make_rhyme_table: %s is not festvox-ru's lexicon\n", argv[1]);
         return 1;
+    }
+
+    // Verse's forms of the nouns in -ние and -тие, with the stress where it was:
+    // вдохнове́нье, вдохнове́нья, забве́ньем (the и after the stress drops).
+    QHash<QString, QString> poeticBase; // such a form -> the form it comes from
+    {
+        const QRegularExpression nounEnd(QStringLiteral("^(.+[нт])и(е|я|ю|ем|ям|ями|ях)$"));
+        const std::size_t count = entries.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const Entry entry = entries[i];
+            const QRegularExpressionMatch m = nounEnd.match(entry.word);
+            // A noun of the kind, whose nominative ends in -ие (not династия).
+            if (entry.pos != u"n" || !m.hasMatch() || vowelIndexOf(entry.word, int(m.capturedEnd(1))) <= entry.vowel
+                || !festvoxWords.contains(m.captured(1) + QStringLiteral("ие")))
+                continue;
+            const QString poetic = m.captured(1) + u'ь' + m.captured(2);
+            if (festvoxWords.contains(poetic) || poeticBase.contains(poetic))
+                continue;
+            poeticBase.insert(poetic, entry.word);
+            entries.push_back({poetic, entry.vowel, entry.pos, true});
+        }
     }
 
     // hunspell-ru: forms in lower case are common words, capitalised ones names.
@@ -304,13 +327,19 @@ int main(int argc, char **argv)
             ++counts[withoutYo(it.next().captured())];
     }
     const QHash<QString, int> verseCounts = counts; // the verse's own words, archaic forms among them
-    // Words poets put at a line's end, where rhymes are: counted as uses too.
-    for (const QString &line : lineEnds) {
+    // The words of poets' verse, at a line's end and within one, counted as
+    // uses too, and the words their line ends rhymed with.
+    QHash<QString, QString> rhymedWith;
+    for (const QString &line : poets) {
         if (line.startsWith(u'#'))
             continue;
         const QString word = line.section(u'\t', 0, 0);
-        if (isRussianWord(word))
-            counts[withoutYo(word)] += line.section(u'\t', 1, 1).toInt();
+        if (!isRussianWord(word))
+            continue;
+        counts[withoutYo(word)] += line.section(u'\t', 1, 1).toInt() + line.section(u'\t', 2, 2).toInt();
+        const QString partners = line.section(u'\t', 3, 3);
+        if (!partners.isEmpty())
+            rhymedWith.insert(withoutYo(word), partners);
     }
 
     // The word's lemmas, by hunspell-ru, so that the finder never offers a form of the word itself.
@@ -332,7 +361,14 @@ int main(int argc, char **argv)
         return *lemmaCache.insert(word, lemmas.join(u','));
     };
 
-    // word, vowel -> its row; the first entry of a pair wins (festvox's own order).
+    // word, vowel -> its row; the first entry of a pair wins (festvox's own
+    // order), a name's last: festvox lists нам, белых, голов as names too.
+    const auto isNamePos = [](const QString &pos) { return pos == u"name" || pos == u"surname" || pos == u"sname"; };
+    std::stable_partition(entries.begin(), entries.end(), [&](const Entry &entry) { return !isNamePos(entry.pos); });
+    QSet<QString> wordsBesideNames; // spellings festvox has as something other than a name
+    for (const Entry &entry : entries)
+        if (entry.festvox && !isNamePos(entry.pos))
+            wordsBesideNames.insert(entry.word);
     std::map<std::pair<QString, int>, QString> rows;
     for (const Entry &entry : entries) {
         if (entry.word.isEmpty())
@@ -343,7 +379,8 @@ int main(int argc, char **argv)
         const QString plain = withoutYo(entry.word);
         // A word hunspell-ru does not spell is a name, a foreign or broken token,
         // unless the verse uses it.
-        const bool spelled = lowerForms.contains(entry.word) || lowerForms.contains(plain);
+        const bool spelled = lowerForms.contains(entry.word) || lowerForms.contains(plain)
+                             || lowerForms.contains(poeticBase.value(entry.word));
         if (!spelled && verseCounts.value(plain) == 0)
             continue;
         QString flags;
@@ -351,9 +388,11 @@ int main(int argc, char **argv)
             flags += u'c';
         if (headwords.contains(plain))
             flags += u't';
-        const bool namePos = entry.pos == u"name" || entry.pos == u"surname" || entry.pos == u"sname";
-        if (namePos || (properForms.contains(entry.word) && !lowerForms.contains(entry.word)
-                        && !lowerForms.contains(plain)))
+        // A name that hunspell-ru also spells in lower case is a word as well
+        // (вера), but not on a stress of its own beside the word's (Белы́х).
+        const bool lower = lowerForms.contains(entry.word) || (plain == entry.word && lowerForms.contains(plain));
+        if ((isNamePos(entry.pos) && (!lower || wordsBesideNames.contains(entry.word)))
+            || (properForms.contains(entry.word) && !lower))
             flags += u'n';
         if (!entry.festvox)
             flags += u'h';
@@ -361,12 +400,12 @@ int main(int argc, char **argv)
             flags += u'r';
         if (flags.isEmpty())
             flags = QStringLiteral("-");
-        rows[key] = QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6")
+        rows[key] = QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7")
                         .arg(entry.word)
                         .arg(entry.vowel)
                         .arg(entry.pos, flags)
                         .arg(counts.value(plain))
-                        .arg(lemmasOf(entry.word));
+                        .arg(lemmasOf(poeticBase.value(entry.word, entry.word)), rhymedWith.value(plain));
     }
 
     QFile out(QString::fromLocal8Bit(argv[9]));
@@ -374,7 +413,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "make_rhyme_table: cannot write %s\n", argv[9]);
         return 1;
     }
-    QByteArray text = "ladomer-rhymes 1\n";
+    QByteArray text = "ladomer-rhymes 2\n";
     for (const auto &row : rows)
         text += row.second.toUtf8() + '\n';
     if (out.write(text) != text.size() || !out.flush()) {

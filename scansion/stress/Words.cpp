@@ -627,6 +627,15 @@ bool isWeakWord(QStringView key)
     return inList(key, std::begin(words), std::end(words));
 }
 
+// на́до (one must) is the preposition надо before the pronoun it governs
+// (надо мной, надо всем), as подо and передо are.
+bool isPrepositionBefore(const std::vector<Word> &words, std::size_t i)
+{
+    static constexpr std::u16string_view governed[] = {u"мной", u"мною", u"всем", u"всеми"};
+    return words[i].key == u"надо" && i + 1 < words.size() && !words[i + 1].hyphenated
+           && inList(words[i + 1].key, std::begin(governed), std::end(governed));
+}
+
 // A preposition or не that takes the stress from the word after it in these
 // phrases (на́ зиму, не́ было, за́ руку).
 bool isProcliticPhrase(QStringView proclitic, QStringView word)
@@ -737,7 +746,7 @@ LineWords analyseLine(QStringView line)
             addMobileVerbPast(word, dictionary, found);
             addSecondLocative(words, i, dictionary, found);
         }
-        word.weak = word.syllables() > 1 && isWeakWord(word.key);
+        word.weak = word.syllables() > 1 && (isWeakWord(word.key) || isPrepositionBefore(words, i));
     }
     placeProcliticStress(words);
     return result;
