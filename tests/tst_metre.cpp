@@ -273,8 +273,15 @@ void TestMetre::marks_data()
     keeps("older spelling: the reflexive's full -ся (смея́ся)", u"Смеяся, в тень она ушла,"_s);
     keeps("homograph: a short form's mobile stress (то́чны)", u"Так осмотрительны, так точны,"_s);
     keeps("homograph: the reading that keeps the stanza's feet (купола́)", u"И блещут в небе купола,"_s);
+    // Readings verse takes beside the dictionary's, in lines of today's speech.
+    keeps("homograph: the present's -у beside -ёт (кладу́, not кла́ду)", u"Кладу перо, гашу свечу,"_s);
+    keeps("homograph: an adjective's -ом beside -ого (сыро́м, not сы́ром)", u"В углу сыром, где тлеет печь,"_s);
+    keeps("a short form whose feminine takes the ending: the full form's stress (высо́ки)", u"Высоки горы, тих закат,"_s);
+    keeps("a past stressed on its prefix takes its root too (приня́ли)", u"Они приняли бой с утра"_s);
+    keeps("a participle in -ённый stressed before its suffix (вру́ченный)", u"И врученный тобой букет"_s);
     keeps("older stress: сча́стливый", u"Имел он счастливый талант"_s);
     keeps("older stress: музы́ка", u"Музыка уж греметь устала;"_s);
+    keeps("older stress: не́званых", u"И незваных гостей бранит;"_s);
     keeps("two-syllable function word: или", u"Или блистали, мой читатель;"_s);
     keeps("two-syllable function word: между", u"Между Онегиным и мной,"_s);
     keeps("proclitic phrase: на́ зиму", u"Солила на зиму грибы,"_s);
@@ -299,6 +306,15 @@ void TestMetre::marks_data()
                                                        << std::vector<int>{4} << 0;
     QTest::newRow("broken: neighbours swapped") << u"И выдумать лучше не мог."_s << false
                                                 << std::vector<int>{4} << 0;
+    // ...and words those readings leave alone.
+    QTest::newRow("broken: a short form of a fixed stress (краси́вы)") << u"Так красивы сады весной"_s << false
+                                                                   << std::vector<int>{2} << 0;
+    QTest::newRow("broken: a past stressed on its root only (прогна́ли)") << u"Вон прогнали его с двора"_s << false
+                                                                      << std::vector<int>{2} << 0;
+    QTest::newRow("broken: a participle stressed before its suffix (зава́ленной)")
+        << u"Под заваленной снегом крышей"_s << false << std::vector<int>{2} << 0;
+    QTest::newRow("broken: a noun's -ом on its stem (до́мом)") << u"И в нём домом зовут острог"_s << false
+                                                           << std::vector<int>{2} << 0;
     QTest::newRow("broken: a foot too many") << u"Мой старый дядя самых честных правил,"_s << false
                                              << std::vector<int>{} << 4;
     QTest::newRow("broken: a foot too few") << u"И выдумать не мог."_s << false << std::vector<int>{} << 4;

@@ -206,6 +206,18 @@ void TestStress::stress_data()
     QTest::newRow("a prefixed past participle stressed on its prefix takes its root too")
         << QStringLiteral("замкнутый замкнутая взятый")
         << QStringLiteral("замкнутый 0d 1d | замкнутая 0d 1d | взятый 0d");
+    QTest::newRow("a longer short form whose feminine takes the ending: the ending and the stem's stress")
+        << QStringLiteral("высоки глубоки красивы")
+        << QStringLiteral("высоки 2d 1d | глубоки 2d 1d | красивы 1d");
+    QTest::newRow("a past stressed on the prefix and, in the feminine, on the ending: prefix and root")
+        << QStringLiteral("приняли начали прогнали")
+        << QStringLiteral("приняли 0d 1d | начали 0d 1d | прогнали 1d");
+    QTest::newRow("homographs of paradigms stressed on the ending: -ом, the present's -у")
+        << QStringLiteral("сыром кладу реву домом")
+        << QStringLiteral("сыром 0d 1r | кладу 0d 1r | реву 0d 1r | домом 0d");
+    QTest::newRow("a participle in -ённый without its ё: the vowel before the suffix too")
+        << QStringLiteral("врученный включен заваленного")
+        << QStringLiteral("врученный 1d 0r | включен 1d 0r | заваленного 1d");
     QTest::newRow("short form read as its full form")
         << QStringLiteral("лучезарны беспечен избалован")
         << QStringLiteral("лучезарны 2d | беспечен 1d | избалован 2d 1d");

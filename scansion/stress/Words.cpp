@@ -378,22 +378,54 @@ bool lookUpShortForm(Word &word, const StressDictionary &dictionary, std::vector
     return false;
 }
 
-// A short adjective of two syllables moves its stress in its paradigm (то́чны
-// and точны́, по́лны and полны́), and verse takes either: where the full form
-// is in the dictionary, both vowels are the word's readings.
+// A short adjective moves its stress in its paradigm (то́чны and точны́,
+// по́лны and полны́, высо́ки and высоки́, хо́лодно and холодно́), and verse
+// takes either: where the full form is in the dictionary, a form of two
+// syllables has both its vowels as readings; a longer one, where the
+// dictionary stresses its feminine on the ending (высока́, холодна́), the
+// ending and the stem's stress in the full form and the masculine
+// (высо́кий, хо́лоден).
 void addMobileShortForm(Word &word, const StressDictionary &dictionary, std::vector<TableStress> &found)
 {
-    if (word.syllables() != 2 || word.candidates.empty() || word.key.size() < 3)
+    if (word.syllables() < 2 || word.candidates.empty() || word.key.size() < 3)
         return;
     const QChar last = word.key.back();
     if (last != u'ы' && last != u'и' && last != u'а' && last != u'о')
         return;
     const QStringView stem = QStringView(word.key).chopped(1);
+    const int stemVowels = word.syllables() - 1;
     for (const char16_t *ending : {u"ый", u"ий", u"ой"}) {
         if (!dictionary.lookup(stem.toString() + QString::fromUtf16(ending), found))
             continue;
-        addCandidate(word, 0, StressSource::Dictionary);
-        addCandidate(word, 1, StressSource::Dictionary);
+        if (word.syllables() == 2) {
+            addCandidate(word, 0, StressSource::Dictionary);
+            addCandidate(word, 1, StressSource::Dictionary);
+            return;
+        }
+        std::vector<int> stemStresses;
+        for (const TableStress &stress : found)
+            if (stress.vowel >= 0 && stress.vowel < stemVowels && !stress.rule && !stress.older)
+                stemStresses.push_back(stress.vowel);
+        const auto endStressed = [&](const QString &form) {
+            if (!dictionary.lookup(form, found))
+                return false;
+            return std::any_of(found.begin(), found.end(), [stemVowels](const TableStress &stress) {
+                return stress.vowel == stemVowels && !stress.rule && !stress.older;
+            });
+        };
+        if (!endStressed(stem.toString() + u'а'))
+            return;
+        // The masculine, with or without the fleeting vowel (хо́лоден, высо́к).
+        for (const QString &masculine : {stem.toString(), stem.chopped(1).toString() + u'е' + stem.back()}) {
+            if (!dictionary.lookup(masculine, found))
+                continue;
+            for (const TableStress &stress : found)
+                if (stress.vowel >= 0 && stress.vowel < stemVowels && !stress.rule && !stress.older)
+                    stemStresses.push_back(stress.vowel);
+        }
+        addCandidate(word, stemVowels, StressSource::Dictionary);
+        for (const int vowel : stemStresses)
+            addCandidate(word, vowel, StressSource::Dictionary);
         return;
     }
 }
@@ -429,6 +461,42 @@ void addMobilePast(Word &word)
         return;
     addCandidate(word, word.syllables() - 1, StressSource::Dictionary);
     addCandidate(word, word.syllables() - 2, StressSource::Dictionary);
+}
+
+// A past whose feminine the dictionary stresses on the ending (ожила́,
+// начала́, приняла́) and whose masculine on the prefix (о́жил, на́чал,
+// при́нял) takes either stress, the prefix's or the root's, in its other
+// forms (о́жили and ожи́ли, на́чали and нача́ли, за́нял and заня́л).
+void addMobileVerbPast(Word &word, const StressDictionary &dictionary, std::vector<TableStress> &found)
+{
+    if (word.syllables() < 2 || word.candidates.empty() || word.candidates.front().source != StressSource::Dictionary)
+        return;
+    const QStringView key(word.key);
+    QStringView base;
+    if (key.endsWith(u'л'))
+        base = key;
+    else if (key.endsWith(u"ли") || key.endsWith(u"ло"))
+        base = key.chopped(1);
+    else
+        return;
+    const int root = vowelsIn(base) - 1; // the vowel before -л
+    if (root < 1)
+        return;
+    const auto known = [](const TableStress &stress) { return stress.vowel >= 0 && !stress.rule && !stress.older; };
+    if (!dictionary.lookup(base.toString() + u'а', found)
+        || std::none_of(found.begin(), found.end(), [&](const TableStress &s) { return known(s) && s.vowel == root + 1; }))
+        return;
+    if (!dictionary.lookup(base, found))
+        return;
+    std::vector<int> prefix;
+    for (const TableStress &stress : found)
+        if (known(stress) && stress.vowel < root)
+            prefix.push_back(stress.vowel);
+    if (prefix.empty())
+        return;
+    for (const int vowel : prefix)
+        addCandidate(word, vowel, StressSource::Dictionary);
+    addCandidate(word, root, StressSource::Dictionary);
 }
 
 bool isLocativePreposition(const Word &word)
@@ -675,6 +743,7 @@ LineWords analyseLine(QStringView line)
             addMobileShortForm(word, dictionary, found);
             addParticipleRootStress(word);
             addMobilePast(word);
+            addMobileVerbPast(word, dictionary, found);
             addSecondLocative(words, i, dictionary, found);
         }
         word.weak = word.syllables() > 1 && (isWeakWord(word.key) || isPrepositionBefore(words, i));

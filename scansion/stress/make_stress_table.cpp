@@ -28,6 +28,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -352,6 +353,110 @@ std::size_t addVerbVariants(std::map<Key, std::vector<std::uint8_t>> &table)
     return added.size();
 }
 
+// Forms the dictionary keeps one reading of where another word, or another
+// reading of the same, is spelt alike, and the forms beside them show the
+// other, added as rule variants:
+// - an instrumental in -ом of a paradigm stressed on its endings (тепло́м
+//   beside тепло́, теплу́; сыро́м beside сыро́го, сыро́му) where the dictionary
+//   reads another word (тёплом, сы́ром);
+// - a present's first person in -у whose other persons take the ending
+//   (кладу́ beside кладёт, кладёшь) where the dictionary reads a noun (кла́ду);
+// - a past participle in -ённый (and its short masculine in -ён), written
+//   without its ё, that verse also stresses on the vowel before its suffix
+//   (вручённый and вру́ченный, пропылённый and пропы́ленный, отключён and
+//   отклю́чен).
+// Returns how many were added.
+std::size_t addParadigmHomographs(std::map<Key, std::vector<std::uint8_t>> &table, const std::set<Key> &participles)
+{
+    const auto code = [](char32_t c) { return scansion::table::letterCode(c); };
+    const auto spelt = [&code](const char32_t *letters) {
+        Key key;
+        for (; *letters; ++letters)
+            key.push_back(code(*letters));
+        return key;
+    };
+    const auto endsWith = [](const Key &key, const Key &ending) {
+        return key.size() > ending.size() && key.compare(key.size() - ending.size(), ending.size(), ending) == 0;
+    };
+    const auto stressesOf = [&table](const Key &key) {
+        std::vector<int> all;
+        const auto found = table.find(key);
+        if (found != table.end())
+            for (const std::uint8_t s : found->second)
+                if (s != scansion::table::noStress && (s & (scansion::table::ruleFlag | scansion::table::olderFlag)) == 0)
+                    all.push_back(s & scansion::table::stressMask);
+        return all;
+    };
+    const auto stressedOn = [&stressesOf](const Key &key, int vowel) {
+        const std::vector<int> all = stressesOf(key);
+        return std::find(all.begin(), all.end(), vowel) != all.end();
+    };
+    const Key instrumental = spelt(U"ом");
+    const Key firstPerson = spelt(U"у");
+    // A neuter noun's nominative and dative (a masculine's -а, -у, -е may be a
+    // feminine's too: корма́, корму́, корме́ beside корм, кормо́м no word).
+    const std::vector<std::vector<Key>> nounWitnesses = {{spelt(U"о")}, {spelt(U"у")}};
+    const std::vector<std::vector<Key>> adjectiveWitnesses = {{spelt(U"ого")}, {spelt(U"ому")}};
+    const std::vector<std::vector<Key>> personWitnesses = {{spelt(U"ет"), spelt(U"ёт")}, {spelt(U"ешь"), spelt(U"ёшь")}};
+    const Key suffix = spelt(U"енн");
+    const Key shortSuffix = spelt(U"ен");
+    const std::vector<Key> adjectiveEndings = {spelt(U"ый"), spelt(U"ая"), spelt(U"ое"), spelt(U"ые"), spelt(U"ого"),
+                                               spelt(U"ому"), spelt(U"ым"), spelt(U"ой"), spelt(U"ую"), spelt(U"ых"),
+                                               spelt(U"ыми"), spelt(U"ом"), spelt(U"ою")};
+    std::vector<std::pair<Key, std::uint8_t>> added;
+    for (const auto &[key, stresses] : table) {
+        if (stresses.empty() || stresses.front() == scansion::table::noStress
+            || int(stresses.size()) >= scansion::table::maxVariants)
+            continue;
+        const int vowels = vowelCount(key);
+        if (vowels < 2)
+            continue;
+        std::vector<int> wanted;
+        // The witnesses of one case or person: one of each group on the ending.
+        const auto witnessed = [&](const Key &stem, const std::vector<std::vector<Key>> &groups) {
+            for (const std::vector<Key> &group : groups) {
+                bool any = false;
+                for (const Key &ending : group)
+                    any = any || stressedOn(stem + ending, vowels - 1);
+                if (!any)
+                    return false;
+            }
+            return true;
+        };
+        if (endsWith(key, instrumental)) {
+            const Key stem = key.substr(0, key.size() - instrumental.size());
+            if (witnessed(stem, nounWitnesses) || witnessed(stem, adjectiveWitnesses))
+                wanted.push_back(vowels - 1);
+        } else if (endsWith(key, firstPerson)) {
+            const Key stem = key.substr(0, key.size() - firstPerson.size());
+            if (witnessed(stem, personWitnesses))
+                wanted.push_back(vowels - 1);
+        }
+        if (participles.count(key) != 0) {
+            std::size_t at = std::string::npos;
+            for (const Key &ending : adjectiveEndings)
+                if (endsWith(key, suffix + ending))
+                    at = key.size() - ending.size() - suffix.size();
+            if (at == std::string::npos && endsWith(key, shortSuffix))
+                at = key.size() - shortSuffix.size();
+            const int own = at == std::string::npos ? -1 : vowelCount(key.substr(0, at + 1)) - 1;
+            if (own >= 1 && stressedOn(key, own))
+                wanted.push_back(own - 1);
+        }
+        for (const int s : wanted) {
+            const bool known = std::any_of(stresses.begin(), stresses.end(), [s](std::uint8_t v) {
+                return v != scansion::table::noStress && (v & scansion::table::stressMask) == s;
+            });
+            if (!known)
+                added.emplace_back(key, std::uint8_t(s) | scansion::table::ruleFlag);
+        }
+    }
+    for (const auto &[key, stress] : added)
+        if (int(table[key].size()) < scansion::table::maxVariants)
+            table[key].push_back(stress);
+    return added.size();
+}
+
 bool isName(const std::string &tag)
 {
     return tag == "name" || tag == "surname" || tag == "sname";
@@ -577,6 +682,7 @@ int main(int argc, char **argv)
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
     std::map<Key, std::vector<Variant>> words;
+    std::set<Key> participles; // forms festvox-ru tags as participles (adv-j)
     std::size_t order = 0;
     std::size_t skipped = 0;
     // Entries are found by their opening ("; a few lines hold two.
@@ -599,6 +705,8 @@ int main(int argc, char **argv)
         std::istringstream tagStream(text.substr(wordEnd + 1, open - wordEnd - 1));
         std::string tag;
         tagStream >> tag;
+        if (tag == "adv-j")
+            participles.insert(key);
         std::istringstream numbers(text.substr(open + 1, close - open - 1));
         const int vowels = vowelCount(key);
         int number = 0;
@@ -685,6 +793,7 @@ int main(int argc, char **argv)
     const std::map<Key, std::vector<std::uint8_t>> endingTable = endings(table, rules);
     const std::size_t homographs = addCaseHomographs(table);
     const std::size_t verbVariants = addVerbVariants(table);
+    const std::size_t paradigmVariants = addParadigmHomographs(table, participles);
     std::size_t olderVariants = 0;
     for (const char *olderPath : olderPaths) {
         std::vector<std::pair<Key, std::uint8_t>> forms;
@@ -733,7 +842,7 @@ int main(int argc, char **argv)
     }
     std::cout << "stress table: " << sections[0].entries << " words, " << ruleVariants
               << " rule variants, " << muellerWords << " words and " << muellerVariants
-              << " variants from mueller7accent, " << olderVariants << " older stresses, " << homographs << " case homographs, " << verbVariants << " verb variants, " << sections[1].entries << " endings, " << skipped
+              << " variants from mueller7accent, " << olderVariants << " older stresses, " << homographs << " case homographs, " << verbVariants << " verb variants, " << paradigmVariants << " paradigm variants, " << sections[1].entries << " endings, " << skipped
               << " entries skipped, " << out.size() << " bytes\n";
     return 0;
 }
