@@ -560,10 +560,8 @@ std::optional<Metre> chooseClassical(const MetreTally &tally)
     // of a binary line leaves fewer strong places empty, but breaks more); a
     // broken line counts beside its breaks, so that one line broken in many
     // places does not tip a quatrain into another metre.
-    Metre best = Metre::None;
-    int bestScore = std::numeric_limits<int>::max();
-    int bestFitting = 0;
-    double bestOff = 1;
+    std::array<int, std::size(classicalMetres)> scores{};
+    size_t best = 0;
     for (size_t m = 0; m < std::size(classicalMetres); ++m) {
         // A ternary metre rarely leaves a strong place empty: its pyrrhics weigh three times.
         const int pyrrhicWeight = period(classicalMetres[m]) == 3 ? 3 : 1;
@@ -571,14 +569,10 @@ std::optional<Metre> chooseClassical(const MetreTally &tally)
         // guessed stress moved, the rarer of two readings) to fit is less
         // likely the verse's: an iamb's pyrrhic (Люблю́ июльскую я вью́гу) is
         // no amphibrach of июльску́ю.
-        const int score = 2 * tally.off[m] + 4 * (tally.lines - tally.fitting[m]) + pyrrhicWeight * tally.pyrrhics[m]
-                          + 2 * tally.secondReadings[m];
-        if (score < bestScore) {
-            bestScore = score;
-            best = classicalMetres[m];
-            bestFitting = tally.fitting[m];
-            bestOff = tally.bound[m] > 0 ? double(tally.off[m]) / tally.bound[m] : 0;
-        }
+        scores[m] = 2 * tally.off[m] + 4 * (tally.lines - tally.fitting[m]) + pyrrhicWeight * tally.pyrrhics[m]
+                    + 2 * tally.secondReadings[m];
+        if (scores[m] < scores[best])
+            best = m;
     }
     // Most lines keep the metre, or few stresses break it (a short stanza
     // with one misread word); in a fragment of four lines or fewer half the
@@ -586,9 +580,24 @@ std::optional<Metre> chooseClassical(const MetreTally &tally)
     constexpr double classicalShare = 0.6;
     constexpr double classicalBreaks = 0.15;
     constexpr int shortFragment = 4;
-    if (bestFitting >= classicalShare * total || bestOff <= classicalBreaks
-        || (tally.lines <= shortFragment && 2 * bestFitting >= tally.lines))
-        return best;
+    const auto kept = [&](size_t m) {
+        const double breaks = tally.bound[m] > 0 ? double(tally.off[m]) / tally.bound[m] : 0;
+        return tally.fitting[m] >= classicalShare * total || breaks <= classicalBreaks;
+    };
+    if (kept(best) || (tally.lines <= shortFragment && 2 * tally.fitting[best] >= tally.lines))
+        return classicalMetres[best];
+    // The fewest breaks may fall to a metre most lines break, where one line
+    // shifted by a syllable reads in it throughout (свет Поют экстазы чувств
+    // in a trochee beside two lines of iambs): a metre that most lines keep,
+    // or few stresses break, is the stanza's before it is read free. Half the
+    // lines of a short fragment are no such evidence (a couplet of dactyls
+    // would be read as the iamb of one of them).
+    std::optional<size_t> keeping;
+    for (size_t m = 0; m < std::size(classicalMetres); ++m)
+        if (kept(m) && (!keeping || scores[m] < scores[*keeping]))
+            keeping = m;
+    if (keeping)
+        return classicalMetres[*keeping];
     return std::nullopt;
 }
 

@@ -50,6 +50,8 @@ private Q_SLOTS:
     void stanzaHeldByPoem();
     void shortFragmentFeet_data();
     void shortFragmentFeet();
+    void fragmentMetre_data();
+    void fragmentMetre();
     void lineEndRhymeTakesNoThirdLine();
     void clausula_data();
     void clausula();
@@ -430,6 +432,47 @@ void TestMetre::shortFragmentFeet()
     QCOMPARE(lineAt(text, line).fits, fits);
     QCOMPARE(lineAt(text, line).expectedFeet, expectedFeet);
     QVERIFY(lineAt(text, 0).fits);
+}
+
+// The metre a fragment of two or three lines is read in where the fewest
+// breaks fall to a metre most of its lines break: a line of iambs shifted by
+// a monosyllable before it reads in a trochee throughout, yet the two lines
+// around it keep the iamb, and it is marked there; half the lines of a couplet
+// are no such evidence.
+void TestMetre::fragmentMetre_data()
+{
+    QTest::addColumn<QString>("verse");
+    QTest::addColumn<Metre>("metre");
+    QTest::addColumn<std::vector<int>>("marked");
+
+    QTest::newRow("a monosyllable before a line's first word: the iamb kept, the line marked")
+        << u"И запоздалый склад речей;\nМосковских франтов и Цирцей\nсвет привлечь насмешливые взгляды!.."_s
+        << Metre::Iamb << std::vector<int>{2};
+    QTest::newRow("a monosyllable before a feminine line's first word")
+        << u"Достался в плен: драгой залог!\nНовейший Регул, чести бог,\nсвет готовый вновь предаться узам,"_s
+        << Metre::Iamb << std::vector<int>{2};
+    QTest::newRow("the lines as written: the iamb, nothing marked")
+        << u"И запоздалый склад речей;\nМосковских франтов и Цирцей\nПривлечь насмешливые взгляды!.."_s << Metre::Iamb
+        << std::vector<int>{};
+    // Ро́бин and тетю (тётю) break the dactyl in both lines; the iamb keeps one.
+    QTest::newRow("a couplet of dactyls misread in both lines is no iamb")
+        << u"Рыжий мальчишка играл в Робин Гуда,\nТочно попала стрела тетю Свету."_s << Metre::Dolnik
+        << std::vector<int>{};
+}
+
+void TestMetre::fragmentMetre()
+{
+    QFETCH(QString, verse);
+    QFETCH(Metre, metre);
+    QFETCH(std::vector<int>, marked);
+    const TextScan text = scanText(verse);
+    QCOMPARE(text.stanzas.size(), size_t(1));
+    QCOMPARE(metreName(text.stanzas[0].metre), metreName(metre));
+    std::vector<int> off;
+    for (const LineVerdict &line : text.stanzas[0].lines)
+        if (!line.fits)
+            off.push_back(line.line);
+    QCOMPARE(off, marked);
 }
 
 // A line's end may take a reading its word lacks to rhyme (неведе́ньем
