@@ -222,6 +222,26 @@ int dictionaryStress(const std::map<Key, std::vector<std::uint8_t>> &table, cons
     return first;
 }
 
+// Whether a form ends with the letters of ending and has more besides.
+bool endsWith(const Key &key, const Key &ending)
+{
+    return key.size() > ending.size() && key.compare(key.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+// Every stress the dictionary gives a form, leaving out the variants this
+// program adds (flagged with any of skipped).
+std::vector<int> dictionaryStresses(const std::map<Key, std::vector<std::uint8_t>> &table, const Key &key,
+                                    std::uint8_t skipped)
+{
+    std::vector<int> all;
+    const auto found = table.find(key);
+    if (found != table.end())
+        for (const std::uint8_t s : found->second)
+            if (s != scansion::table::noStress && (s & skipped) == 0)
+                all.push_back(s & scansion::table::stressMask);
+    return all;
+}
+
 // A noun form that reads two ways, as the genitive singular and as the
 // nominative plural (гла́за and глаза́, души́ and ду́ши), where the dictionary
 // keeps one: the other comes from the plural forms of the same stem that the
@@ -295,18 +315,7 @@ std::size_t addCaseHomographs(std::map<Key, std::vector<std::uint8_t>> &table)
 std::size_t addVerbVariants(std::map<Key, std::vector<std::uint8_t>> &table)
 {
     const auto code = [](char32_t c) { return scansion::table::letterCode(c); };
-    const auto endsWith = [](const Key &key, const Key &ending) {
-        return key.size() > ending.size() && key.compare(key.size() - ending.size(), ending.size(), ending) == 0;
-    };
-    const auto stressesOf = [&table](const Key &key) {
-        std::vector<int> all;
-        const auto found = table.find(key);
-        if (found != table.end())
-            for (const std::uint8_t s : found->second)
-                if (s != scansion::table::noStress && (s & scansion::table::ruleFlag) == 0)
-                    all.push_back(s & scansion::table::stressMask);
-        return all;
-    };
+    const auto stressesOf = [&table](const Key &key) { return dictionaryStresses(table, key, scansion::table::ruleFlag); };
     const Key plural = {code(U'т'), code(U'е')};
     const Key pluralReflexive = {code(U'т'), code(U'е'), code(U'с'), code(U'ь')};
     const Key reflexive = {code(U'с'), code(U'ь')};
@@ -375,17 +384,8 @@ std::size_t addParadigmHomographs(std::map<Key, std::vector<std::uint8_t>> &tabl
             key.push_back(code(*letters));
         return key;
     };
-    const auto endsWith = [](const Key &key, const Key &ending) {
-        return key.size() > ending.size() && key.compare(key.size() - ending.size(), ending.size(), ending) == 0;
-    };
     const auto stressesOf = [&table](const Key &key) {
-        std::vector<int> all;
-        const auto found = table.find(key);
-        if (found != table.end())
-            for (const std::uint8_t s : found->second)
-                if (s != scansion::table::noStress && (s & (scansion::table::ruleFlag | scansion::table::olderFlag)) == 0)
-                    all.push_back(s & scansion::table::stressMask);
-        return all;
+        return dictionaryStresses(table, key, std::uint8_t(scansion::table::ruleFlag | scansion::table::olderFlag));
     };
     const auto stressedOn = [&stressesOf](const Key &key, int vowel) {
         const std::vector<int> all = stressesOf(key);
