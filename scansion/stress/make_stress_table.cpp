@@ -306,6 +306,35 @@ std::size_t addCaseHomographs(std::map<Key, std::vector<std::uint8_t>> &table)
     return added.size();
 }
 
+// Adds to every form with room for another reading the stresses wanted(key,
+// vowels) gives it that it lacks, as rule variants; the table is read whole
+// before any is added, so one rule's variants never feed it. Returns how many
+// were added.
+template <typename Wanted>
+std::size_t addRuleVariants(std::map<Key, std::vector<std::uint8_t>> &table, Wanted &&wanted)
+{
+    std::vector<std::pair<Key, std::uint8_t>> added;
+    for (const auto &[key, stresses] : table) {
+        if (stresses.empty() || stresses.front() == scansion::table::noStress
+            || int(stresses.size()) >= scansion::table::maxVariants)
+            continue;
+        const int vowels = vowelCount(key);
+        for (const int s : wanted(key, vowels)) {
+            if (s < 0 || s >= vowels)
+                continue;
+            const bool known = std::any_of(stresses.begin(), stresses.end(), [s](std::uint8_t v) {
+                return v != scansion::table::noStress && (v & scansion::table::stressMask) == s;
+            });
+            if (!known)
+                added.emplace_back(key, std::uint8_t(s) | scansion::table::ruleFlag);
+        }
+    }
+    for (const auto &[key, stress] : added)
+        if (int(table[key].size()) < scansion::table::maxVariants)
+            table[key].push_back(stress);
+    return added.size();
+}
+
 // Verb forms whose stress the dictionary gives one way where verse reads
 // them another that the forms beside them prove: an imperative plural keeps
 // its singular's stress (осуди́ → осуди́те, not only the present's осу́дите),
@@ -321,12 +350,7 @@ std::size_t addVerbVariants(std::map<Key, std::vector<std::uint8_t>> &table)
     const Key reflexive = {code(U'с'), code(U'ь')};
     const Key pastNeuter = {code(U'л'), code(U'о'), code(U'с'), code(U'ь')};
     const Key pastPlural = {code(U'л'), code(U'и'), code(U'с'), code(U'ь')};
-    std::vector<std::pair<Key, std::uint8_t>> added;
-    for (const auto &[key, stresses] : table) {
-        if (stresses.empty() || stresses.front() == scansion::table::noStress
-            || int(stresses.size()) >= scansion::table::maxVariants)
-            continue;
-        const int vowels = vowelCount(key);
+    return addRuleVariants(table, [&](const Key &key, int) {
         std::vector<int> wanted;
         if (endsWith(key, plural) || endsWith(key, pluralReflexive)) {
             // The singular: осуди for осудите, осудись for осудитесь.
@@ -347,19 +371,8 @@ std::size_t addVerbVariants(std::map<Key, std::vector<std::uint8_t>> &table)
                 if (s < vowelCount(masculine) - 1)
                     wanted.push_back(s);
         }
-        for (const int s : wanted) {
-            if (s >= vowels)
-                continue;
-            const bool known = std::any_of(stresses.begin(), stresses.end(), [s](std::uint8_t v) {
-                return v != scansion::table::noStress && (v & scansion::table::stressMask) == s;
-            });
-            if (!known)
-                added.emplace_back(key, std::uint8_t(s) | scansion::table::ruleFlag);
-        }
-    }
-    for (const auto &[key, stress] : added)
-        table[key].push_back(stress);
-    return added.size();
+        return wanted;
+    });
 }
 
 // Forms the dictionary keeps one reading of where another word, or another
@@ -403,15 +416,10 @@ std::size_t addParadigmHomographs(std::map<Key, std::vector<std::uint8_t>> &tabl
     const std::vector<Key> adjectiveEndings = {spelt(U"ый"), spelt(U"ая"), spelt(U"ое"), spelt(U"ые"), spelt(U"ого"),
                                                spelt(U"ому"), spelt(U"ым"), spelt(U"ой"), spelt(U"ую"), spelt(U"ых"),
                                                spelt(U"ыми"), spelt(U"ом"), spelt(U"ою")};
-    std::vector<std::pair<Key, std::uint8_t>> added;
-    for (const auto &[key, stresses] : table) {
-        if (stresses.empty() || stresses.front() == scansion::table::noStress
-            || int(stresses.size()) >= scansion::table::maxVariants)
-            continue;
-        const int vowels = vowelCount(key);
-        if (vowels < 2)
-            continue;
+    return addRuleVariants(table, [&](const Key &key, int vowels) {
         std::vector<int> wanted;
+        if (vowels < 2)
+            return wanted;
         // The witnesses of one case or person: one of each group on the ending.
         const auto witnessed = [&](const Key &stem, const std::vector<std::vector<Key>> &groups) {
             for (const std::vector<Key> &group : groups) {
@@ -443,18 +451,8 @@ std::size_t addParadigmHomographs(std::map<Key, std::vector<std::uint8_t>> &tabl
             if (own >= 1 && stressedOn(key, own))
                 wanted.push_back(own - 1);
         }
-        for (const int s : wanted) {
-            const bool known = std::any_of(stresses.begin(), stresses.end(), [s](std::uint8_t v) {
-                return v != scansion::table::noStress && (v & scansion::table::stressMask) == s;
-            });
-            if (!known)
-                added.emplace_back(key, std::uint8_t(s) | scansion::table::ruleFlag);
-        }
-    }
-    for (const auto &[key, stress] : added)
-        if (int(table[key].size()) < scansion::table::maxVariants)
-            table[key].push_back(stress);
-    return added.size();
+        return wanted;
+    });
 }
 
 bool isName(const std::string &tag)
