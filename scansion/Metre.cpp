@@ -576,13 +576,22 @@ std::optional<Metre> chooseClassical(const MetreTally &tally)
     }
     // Most lines keep the metre, or few stresses break it (a short stanza
     // with one misread word); in a fragment of four lines or fewer half the
-    // lines will do, so that one broken line of two is marked, not read free.
+    // lines will do, so that one broken line of two is marked, not read free;
+    // and in three lines one stress in five off the beat will do where the
+    // metre leaves at most two strong places a line empty: three lines of
+    // iambs with a slip in one and a misread word in another are still iambs
+    // with two lines marked, while three lines of dolnik read as a trochee
+    // leave its strong places empty (Девушка пела в церковном хоре), and a
+    // couplet so broken stays free.
     constexpr double classicalShare = 0.6;
     constexpr double classicalBreaks = 0.15;
+    constexpr double tercetBreaks = 0.2;
+    constexpr int tercetPyrrhicsPerLine = 2;
     constexpr int shortFragment = 4;
     const auto kept = [&](size_t m) {
         const double breaks = tally.bound[m] > 0 ? double(tally.off[m]) / tally.bound[m] : 0;
-        return tally.fitting[m] >= classicalShare * total || breaks <= classicalBreaks;
+        const bool tercet = tally.lines == 3 && tally.pyrrhics[m] <= tercetPyrrhicsPerLine * tally.lines;
+        return tally.fitting[m] >= classicalShare * total || breaks <= (tercet ? tercetBreaks : classicalBreaks) + 1e-9;
     };
     if (kept(best) || (tally.lines <= shortFragment && 2 * tally.fitting[best] >= tally.lines))
         return classicalMetres[best];
