@@ -576,22 +576,13 @@ std::optional<Metre> chooseClassical(const MetreTally &tally)
     }
     // Most lines keep the metre, or few stresses break it (a short stanza
     // with one misread word); in a fragment of four lines or fewer half the
-    // lines will do, so that one broken line of two is marked, not read free;
-    // and in three lines one stress in five off the beat will do where the
-    // metre leaves at most two strong places a line empty: three lines of
-    // iambs with a slip in one and a misread word in another are still iambs
-    // with two lines marked, while three lines of dolnik read as a trochee
-    // leave its strong places empty (Девушка пела в церковном хоре), and a
-    // couplet so broken stays free.
+    // lines will do, so that one broken line of two is marked, not read free.
     constexpr double classicalShare = 0.6;
     constexpr double classicalBreaks = 0.15;
-    constexpr double tercetBreaks = 0.2;
-    constexpr int tercetPyrrhicsPerLine = 2;
     constexpr int shortFragment = 4;
     const auto kept = [&](size_t m) {
         const double breaks = tally.bound[m] > 0 ? double(tally.off[m]) / tally.bound[m] : 0;
-        const bool tercet = tally.lines == 3 && tally.pyrrhics[m] <= tercetPyrrhicsPerLine * tally.lines;
-        return tally.fitting[m] >= classicalShare * total || breaks <= (tercet ? tercetBreaks : classicalBreaks) + 1e-9;
+        return tally.fitting[m] >= classicalShare * total || breaks <= classicalBreaks;
     };
     if (kept(best) || (tally.lines <= shortFragment && 2 * tally.fitting[best] >= tally.lines))
         return classicalMetres[best];
@@ -601,11 +592,29 @@ std::optional<Metre> chooseClassical(const MetreTally &tally)
     // or few stresses break, is the stanza's before it is read free. Half the
     // lines of a short fragment are no such evidence (a couplet of dactyls
     // would be read as the iamb of one of them).
-    std::optional<size_t> keeping;
-    for (size_t m = 0; m < std::size(classicalMetres); ++m)
-        if (kept(m) && (!keeping || scores[m] < scores[*keeping]))
-            keeping = m;
-    if (keeping)
+    const auto fewest = [&](const auto &keeps) {
+        std::optional<size_t> keeping;
+        for (size_t m = 0; m < std::size(classicalMetres); ++m)
+            if (keeps(m) && (!keeping || scores[m] < scores[*keeping]))
+                keeping = m;
+        return keeping;
+    };
+    if (const std::optional<size_t> keeping = fewest(kept))
+        return classicalMetres[*keeping];
+    // Last before free verse, in three lines: at most one broken
+    // line in five stresses (a line shifted by a syllable breaks at every
+    // stress after it, and is one slip), where the metre leaves at most two
+    // strong places a line empty: three lines of iambs with a slip in one and
+    // a misread word in another are still iambs, with both lines marked,
+    // while three lines of dolnik read as a trochee leave its strong places
+    // empty (Девушка пела в церковном хоре); a couplet so broken stays free.
+    constexpr double tercetBrokenLines = 0.2;
+    constexpr int tercetPyrrhicsPerLine = 2;
+    const auto tercetKept = [&](size_t m) {
+        return tally.lines == 3 && tally.bound[m] > 0 && tally.pyrrhics[m] <= tercetPyrrhicsPerLine * tally.lines
+               && double(tally.lines - tally.fitting[m]) / tally.bound[m] <= tercetBrokenLines + 1e-9;
+    };
+    if (const std::optional<size_t> keeping = fewest(tercetKept))
         return classicalMetres[*keeping];
     return std::nullopt;
 }

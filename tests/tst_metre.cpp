@@ -459,6 +459,11 @@ void TestMetre::fragmentMetre_data()
     QTest::newRow("three lines of trochees with two slipped words: the trochee kept, both marked")
         << u"Выхожу утром я на дорогу;\nСквозь туман маленький путь блестит;\nНочь тиха. Пустыня внемлет богу,"_s
         << Metre::Trochee << std::vector<int>{0, 1};
+    // Вот shifts the rest of its line by a syllable, breaking it at every
+    // stress: one slip all the same.
+    QTest::newRow("three lines of trochees, one shifted by a monosyllable, one slipped: the trochee kept, both marked")
+        << u"Вот выхожу один я на дорогу;\nСквозь туман маленький путь блестит;\nНочь тиха. Пустыня внемлет богу,"_s
+        << Metre::Trochee << std::vector<int>{0, 1};
     QTest::newRow("three lines of dolnik read as a trochee leave its strong places empty: dolnik, nothing marked")
         << u"Девушка пела в церковном хоре\nО всех усталых в чужом краю,\nО всех кораблях, ушедших в море,"_s
         << Metre::Dolnik << std::vector<int>{};
