@@ -466,12 +466,12 @@ std::size_t addParadigmHomographs(std::map<Key, std::vector<std::uint8_t>> &tabl
 // stress falls within the letters the form shares with the word, else the
 // form's first vowel after them. Only where one of these readings is the
 // table's own are the others added, as rule variants, and not those of a
-// stress the paradigm may move: a word stressed on its last vowel whose
-// instrumental takes the stress (жени́х, женихо́м; луч, лучо́м), a genitive
-// plural of a word of one syllable (слой, слоёв), a verb of one syllable
-// (пить, пила́), a verb in -нуть but for its first person (тяну́ть, тяну́,
-// тя́нут) and an adjective's comparative (до́брый, добре́й). lemmasOf(form)
-// gives the words of a form, spelt in UTF-8. Returns how many were added.
+// stress the paradigm may move off the word's last vowel: a word of one
+// syllable (луч, луча́; глушь, глуши́; пить, пила́), one whose instrumental
+// takes the stress (жени́х, женихо́м), a verb in -нуть but for its first
+// person (тяну́ть, тяну́, тя́нут), nor an adjective's comparative (до́брый,
+// добре́й). lemmasOf(form) gives the words of a form, spelt in UTF-8.
+// Returns how many were added.
 template <typename Lemmas>
 std::size_t addLemmaHomographs(std::map<Key, std::vector<std::uint8_t>> &table, Lemmas &&lemmasOf)
 {
@@ -487,10 +487,7 @@ std::size_t addLemmaHomographs(std::map<Key, std::vector<std::uint8_t>> &table, 
     };
     const std::vector<Key> reflexive = {spelt(U"ся")};
     const std::vector<Key> nu = {spelt(U"нуть"), spelt(U"нуться")};
-    const std::vector<Key> oneSyllableVerbs = {spelt(U"ть"), spelt(U"ти"), spelt(U"чь"), spelt(U"ться"),
-                                               spelt(U"чься")};
     const std::vector<Key> instrumentals = {spelt(U"ом"), spelt(U"ем"), spelt(U"ём")};
-    const std::vector<Key> pluralGenitives = {spelt(U"ов"), spelt(U"ев"), spelt(U"ей")};
     const std::vector<Key> comparative = {spelt(U"ей")};
     const std::vector<Key> adjectives = {spelt(U"ый"), spelt(U"ий"), spelt(U"ой")};
     // Whether form keeps the stress lemma has on the letters they share.
@@ -499,14 +496,12 @@ std::size_t addLemmaHomographs(std::map<Key, std::vector<std::uint8_t>> &table, 
         const int last = lemmaVowels - (endsWithAny(lemma, reflexive) ? 2 : 1);
         if (stress != last)
             return true;
+        if (last == 0)
+            return false; // a word of one syllable, its -ся aside
         if (endsWithAny(lemma, nu))
             return form.back() == code(U'у');
-        if (endsWithAny(lemma, oneSyllableVerbs))
-            return last > 0;
         if (scansion::table::isVowelCode(lemma.back()))
             return true;
-        if (lemmaVowels == 1 && endsWithAny(form, pluralGenitives))
-            return false;
         Key stem = lemma;
         if (stem.back() == code(U'ь') || stem.back() == code(U'й'))
             stem.pop_back();
