@@ -97,6 +97,13 @@ void TestMetre::knownMetre_data()
                                            "Знать, забило тревогу сердечко —"_s
                                         << Metre::Anapaest << 3 << false
                                         << QStringList{u"--/--/--/-"_s, u"--/--/--/"_s};
+    // узнаю́ of узнавать, where the table reads узна́ю of узнать.
+    QTest::newRow("anapaest: Blok") << u"О, весна без конца и без краю —\n"
+                                       "Без конца и без краю мечта!\n"
+                                       "Узнаю тебя, жизнь! Принимаю!\n"
+                                       "И приветствую звоном щита!"_s
+                                    << Metre::Anapaest << 3 << false
+                                    << QStringList{u"--/--/--/-"_s, u"--/--/--/"_s, u"--/--/--/-"_s};
     QTest::newRow("dolnik: Blok") << u"Девушка пела в церковном хоре\n"
                                      "О всех усталых в чужом краю,\n"
                                      "О всех кораблях, ушедших в море,\n"
@@ -238,6 +245,9 @@ void TestMetre::ternaryLicences_data()
         << u"Печалей, многобашенный храм"_s << std::vector<int>{1};
     QTest::newRow("a first word stressed right before the strong place")
         << u"Погиб и вдалеке от подруг"_s << std::vector<int>{1};
+    // узна́ю beside узнаю́ lets the beginning hold; what follows still breaks.
+    QTest::newRow("a homograph's other reading hides no break")
+        << u"И узнаю тебя, жизнь! Принимаю!"_s << std::vector<int>{9};
 }
 
 void TestMetre::ternaryLicences()

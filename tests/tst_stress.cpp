@@ -215,6 +215,9 @@ void TestStress::stress_data()
     QTest::newRow("homographs of paradigms stressed on the ending: -ом, the present's -у")
         << QStringLiteral("сыром кладу реву домом")
         << QStringLiteral("сыром 0d 1r | кладу 0d 1r | реву 0d 1r | домом 0d");
+    QTest::newRow("a form of two words: each word's own stress (узна́ю of узнать, узнаю́ of узнавать)")
+        << QStringLiteral("Узнаю тебя, жизнь! Что стоишь, качаясь")
+        << QStringLiteral("узнаю 1d 2r | тебя 1d | жизнь 0m | что 0m | стоишь 0d 1r | качаясь 1d");
     QTest::newRow("a participle in -ённый without its ё: the vowel before the suffix too")
         << QStringLiteral("врученный включен заваленного")
         << QStringLiteral("врученный 1d 0r | включен 1d 0r | заваленного 1d");
