@@ -464,9 +464,9 @@ void TestMetre::fragmentMetre_data()
     QTest::newRow("the lines as written: the iamb, nothing marked")
         << u"И запоздалый склад речей;\nМосковских франтов и Цирцей\nПривлечь насмешливые взгляды!.."_s << Metre::Iamb
         << std::vector<int>{};
-    // Ро́бин and тетю (тётю) break the dactyl in both lines; the iamb keeps one.
+    // Names read by guess (Питер Пэна) and тетю (тётю) break the dactyl in both lines.
     QTest::newRow("a couplet of dactyls misread in both lines is no iamb")
-        << u"Рыжий мальчишка играл в Робин Гуда,\nТочно попала стрела тетю Свету."_s << Metre::Dolnik
+        << u"Рыжий мальчишка играл в Питер Пэна,\nТочно попала стрела тетю Свету."_s << Metre::Dolnik
         << std::vector<int>{};
 }
 

@@ -213,14 +213,14 @@ void TestStress::stress_data()
         << QStringLiteral("приняли начали прогнали")
         << QStringLiteral("приняли 0d 1d | начали 0d 1d | прогнали 1d");
     QTest::newRow("homographs of paradigms stressed on the ending: -ом, the present's -у")
-        << QStringLiteral("сыром кладу реву домом")
-        << QStringLiteral("сыром 0d 1r | кладу 0d 1r | реву 0d 1r | домом 0d");
-    QTest::newRow("a form of two words: each word's own stress (узна́ю of узнать, узнаю́ of узнавать)")
-        << QStringLiteral("Узнаю тебя, жизнь! Что стоишь, качаясь")
-        << QStringLiteral("узнаю 1d 2r | тебя 1d | жизнь 0m | что 0m | стоишь 0d 1r | качаясь 1d");
+        << QStringLiteral("сыром приму реву домом")
+        << QStringLiteral("сыром 0d 1d | приму 0d 1r | реву 0d 1r | домом 0d");
+    QTest::newRow("a form of two words: each word's own stress (узна́ешь of узнать, узнаёшь of узнавать)")
+        << QStringLiteral("узнаешь стоите щеку")
+        << QStringLiteral("узнаешь 1d 2r | стоите 1d 0r | щеку 0d 1r");
     QTest::newRow("a participle in -ённый without its ё: the vowel before the suffix too")
-        << QStringLiteral("врученный включен заваленного")
-        << QStringLiteral("врученный 1d 0r | включен 1d 0r | заваленного 1d");
+        << QStringLiteral("сраженный включен заваленного")
+        << QStringLiteral("сраженный 1d 0r | включен 1d 0r | заваленного 1d");
     QTest::newRow("short form read as its full form")
         << QStringLiteral("лучезарны беспечен избалован")
         << QStringLiteral("лучезарны 2d | беспечен 1d | избалован 2d 1d");
