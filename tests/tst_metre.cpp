@@ -291,14 +291,19 @@ void TestMetre::marks_data()
     keeps("a short form whose feminine takes the ending: the full form's stress (высо́ки)", u"Высоки горы, тих закат,"_s);
     keeps("a past stressed on its prefix takes its root too (приня́ли)", u"Они приняли бой с утра"_s);
     keeps("a participle in -ённый stressed before its suffix (вру́ченный)", u"И врученный тобой букет"_s);
+    keeps("a doublet of today's norm: кровото́чит beside кровоточи́т", u"И рана кровоточит вновь,"_s);
+    keeps("a reflexive past on its ending: сдался́ beside сда́лся", u"И он сдался без боя вдруг,"_s);
     keeps("older stress: сча́стливый", u"Имел он счастливый талант"_s);
     keeps("older stress: музы́ка", u"Музыка уж греметь устала;"_s);
     keeps("older stress: не́званых", u"И незваных гостей бранит;"_s);
+    keeps("older stress at the rhyme: ожило́, not о́жило", u"В отжившем сердце ожило;"_s);
     keeps("two-syllable function word: или", u"Или блистали, мой читатель;"_s);
     keeps("two-syllable function word: между", u"Между Онегиным и мной,"_s);
     keeps("proclitic phrase: на́ зиму", u"Солила на зиму грибы,"_s);
     keeps("proclitic phrase: не́ было", u"Которых не было и нет"_s);
     keeps("proclitic phrase at the line's end: не́ был", u"И я в краю том долго не был,"_s);
+    keeps("a preposition's phrase at the line's end keeps the rhyme's stress: без то́лку",
+          u"Читал, читал, а всё без толку:"_s);
     keeps("an imperative plural keeps its singular's stress: разбуди́те", u"Меня вы разбудите рано"_s);
     keeps("the poet's mark on a proclitic: за́ полдень", u"Проснётся за́ полдень, и снова"_s);
     keeps("an editor's ё: звёздами as звезда́ми", u"Звёздами падая на брег."_s);

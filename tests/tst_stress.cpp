@@ -201,6 +201,9 @@ void TestStress::stress_data()
         << QStringLiteral("вдохновенья рукою смеяся") << QStringLiteral("вдохновенья 2d | рукою 1d | смеяся 1d");
     QTest::newRow("reflexive form read without its -ся, or as the dictionary's -сь for an older -ся")
         << QStringLiteral("пугается поклялися") << QStringLiteral("пугается 1d | поклялися 2d 1r");
+    QTest::newRow("doublets of the orthoepic norm and older stresses: both readings")
+        << QStringLiteral("творог стлалась прожил кровоточит окон")
+        << QStringLiteral("творог 0d 1d | стлалась 0d 1d | прожил 1d 0d | кровоточит 3d 2d | окон 0d 1d");
     QTest::newRow("a clitic of two syllables: its first vowel")
         << QStringLiteral("перед чтобы") << QStringLiteral("перед 0d 1r | чтобы 0d");
     QTest::newRow("a prefixed past participle stressed on its prefix takes its root too")
