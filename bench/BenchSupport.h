@@ -26,7 +26,8 @@ QString oneStanza(int lines);
 // rifma-dev's fragments in two parts, so that no figure is measured only on
 // verse that shaped the program: its even entries lent their stress marks and
 // line ends to the program's data and tuned the metre's rules, its odd entries
-// before 2001 tuned the rhyme's; the odd entries from 2001 on shaped nothing.
+// before 2001 lent their stress marks and tuned the rhyme's; the odd entries
+// from 2001 on shaped nothing.
 // Benches print both parts and hold the unseen one to the goals.
 bool rifmaUnseen(int entry);
 constexpr const char *rifmaShaped = "rifma-dev, entries that shaped the program";

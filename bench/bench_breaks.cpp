@@ -903,8 +903,7 @@ int main(int argc, char *argv[])
             // LADOMER_SHOW_MARKS=1 lists the false marks of the even entries, which the program may learn
             // from; =2 and =3 those of the entries 2 and 0 mod 4 (with their figure), to study beside a
             // table learned from the other quarter; =5 those of every entry that shaped the program, the
-            // odd ones before 2001 too, to weigh a rule of the metre or rhyme; =6 those odd ones alone,
-            // which tuned the rhyme's rules and lent no stress to the table.
+            // odd ones before 2001 too, to weigh a rule of the metre or rhyme; =6 those odd ones alone.
             const bool listed = part == 0
                                 && ((poem.entry % 2 == 0
                                      && (show == 1 || (show == 2 && poem.entry % 4 == 2) || (show == 3 && poem.entry % 4 == 0)))

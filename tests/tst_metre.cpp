@@ -97,6 +97,13 @@ void TestMetre::knownMetre_data()
                                            "Знать, забило тревогу сердечко —"_s
                                         << Metre::Anapaest << 3 << false
                                         << QStringList{u"--/--/--/-"_s, u"--/--/--/"_s};
+    // узнаю́ of узнавать, where the table reads узна́ю of узнать.
+    QTest::newRow("anapaest: Blok") << u"О, весна без конца и без краю —\n"
+                                       "Без конца и без краю мечта!\n"
+                                       "Узнаю тебя, жизнь! Принимаю!\n"
+                                       "И приветствую звоном щита!"_s
+                                    << Metre::Anapaest << 3 << false
+                                    << QStringList{u"--/--/--/-"_s, u"--/--/--/"_s, u"--/--/--/-"_s};
     QTest::newRow("dolnik: Blok") << u"Девушка пела в церковном хоре\n"
                                      "О всех усталых в чужом краю,\n"
                                      "О всех кораблях, ушедших в море,\n"
@@ -238,6 +245,9 @@ void TestMetre::ternaryLicences_data()
         << u"Печалей, многобашенный храм"_s << std::vector<int>{1};
     QTest::newRow("a first word stressed right before the strong place")
         << u"Погиб и вдалеке от подруг"_s << std::vector<int>{1};
+    // узна́ю beside узнаю́ lets the beginning hold; what follows still breaks.
+    QTest::newRow("a homograph's other reading hides no break")
+        << u"И узнаю тебя, жизнь! Принимаю!"_s << std::vector<int>{9};
 }
 
 void TestMetre::ternaryLicences()
@@ -281,14 +291,19 @@ void TestMetre::marks_data()
     keeps("a short form whose feminine takes the ending: the full form's stress (высо́ки)", u"Высоки горы, тих закат,"_s);
     keeps("a past stressed on its prefix takes its root too (приня́ли)", u"Они приняли бой с утра"_s);
     keeps("a participle in -ённый stressed before its suffix (вру́ченный)", u"И врученный тобой букет"_s);
+    keeps("a doublet of today's norm: кровото́чит beside кровоточи́т", u"И рана кровоточит вновь,"_s);
+    keeps("a reflexive past on its ending: сдался́ beside сда́лся", u"И он сдался без боя вдруг,"_s);
     keeps("older stress: сча́стливый", u"Имел он счастливый талант"_s);
     keeps("older stress: музы́ка", u"Музыка уж греметь устала;"_s);
     keeps("older stress: не́званых", u"И незваных гостей бранит;"_s);
+    keeps("older stress at the rhyme: ожило́, not о́жило", u"В отжившем сердце ожило;"_s);
     keeps("two-syllable function word: или", u"Или блистали, мой читатель;"_s);
     keeps("two-syllable function word: между", u"Между Онегиным и мной,"_s);
     keeps("proclitic phrase: на́ зиму", u"Солила на зиму грибы,"_s);
     keeps("proclitic phrase: не́ было", u"Которых не было и нет"_s);
     keeps("proclitic phrase at the line's end: не́ был", u"И я в краю том долго не был,"_s);
+    keeps("a preposition's phrase at the line's end keeps the rhyme's stress: без то́лку",
+          u"Читал, читал, а всё без толку:"_s);
     keeps("an imperative plural keeps its singular's stress: разбуди́те", u"Меня вы разбудите рано"_s);
     keeps("the poet's mark on a proclitic: за́ полдень", u"Проснётся за́ полдень, и снова"_s);
     keeps("an editor's ё: звёздами as звезда́ми", u"Звёздами падая на брег."_s);
@@ -467,9 +482,9 @@ void TestMetre::fragmentMetre_data()
     QTest::newRow("three lines of dolnik read as a trochee leave its strong places empty: dolnik, nothing marked")
         << u"Девушка пела в церковном хоре\nО всех усталых в чужом краю,\nО всех кораблях, ушедших в море,"_s
         << Metre::Dolnik << std::vector<int>{};
-    // Ро́бин and тетю (тётю) break the dactyl in both lines; the iamb keeps one.
+    // Names read by guess (Питер Пэна) and тетю (тётю) break the dactyl in both lines.
     QTest::newRow("a couplet of dactyls misread in both lines is no iamb")
-        << u"Рыжий мальчишка играл в Робин Гуда,\nТочно попала стрела тетю Свету."_s << Metre::Dolnik
+        << u"Рыжий мальчишка играл в Питер Пэна,\nТочно попала стрела тетю Свету."_s << Metre::Dolnik
         << std::vector<int>{};
 }
 

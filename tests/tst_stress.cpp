@@ -201,6 +201,9 @@ void TestStress::stress_data()
         << QStringLiteral("вдохновенья рукою смеяся") << QStringLiteral("вдохновенья 2d | рукою 1d | смеяся 1d");
     QTest::newRow("reflexive form read without its -ся, or as the dictionary's -сь for an older -ся")
         << QStringLiteral("пугается поклялися") << QStringLiteral("пугается 1d | поклялися 2d 1r");
+    QTest::newRow("doublets of the orthoepic norm and older stresses: both readings")
+        << QStringLiteral("творог стлалась прожил кровоточит окон")
+        << QStringLiteral("творог 0d 1d | стлалась 0d 1d | прожил 1d 0d | кровоточит 3d 2d | окон 0d 1d");
     QTest::newRow("a clitic of two syllables: its first vowel")
         << QStringLiteral("перед чтобы") << QStringLiteral("перед 0d 1r | чтобы 0d");
     QTest::newRow("a prefixed past participle stressed on its prefix takes its root too")
@@ -213,11 +216,14 @@ void TestStress::stress_data()
         << QStringLiteral("приняли начали прогнали")
         << QStringLiteral("приняли 0d 1d | начали 0d 1d | прогнали 1d");
     QTest::newRow("homographs of paradigms stressed on the ending: -ом, the present's -у")
-        << QStringLiteral("сыром кладу реву домом")
-        << QStringLiteral("сыром 0d 1r | кладу 0d 1r | реву 0d 1r | домом 0d");
+        << QStringLiteral("сыром приму реву домом")
+        << QStringLiteral("сыром 0d 1d | приму 0d 1r | реву 0d 1r | домом 0d");
+    QTest::newRow("a form of two words: each word's own stress (узна́ешь of узнать, узнаёшь of узнавать)")
+        << QStringLiteral("узнаешь стоите щеку")
+        << QStringLiteral("узнаешь 1d 2r | стоите 1d 0r | щеку 0d 1r");
     QTest::newRow("a participle in -ённый without its ё: the vowel before the suffix too")
-        << QStringLiteral("врученный включен заваленного")
-        << QStringLiteral("врученный 1d 0r | включен 1d 0r | заваленного 1d");
+        << QStringLiteral("сраженный включен заваленного")
+        << QStringLiteral("сраженный 1d 0r | включен 1d 0r | заваленного 1d");
     QTest::newRow("short form read as its full form")
         << QStringLiteral("лучезарны беспечен избалован")
         << QStringLiteral("лучезарны 2d | беспечен 1d | избалован 2d 1d");

@@ -3,6 +3,7 @@
 // Compiles festvox-ru's stress dictionary into the program's stress table
 // (scansion/stress/StressTableFormat.h), at build time:
 //   make_stress_table DICTIONARY.scm OUTPUT [--espeak] [--mueller DICT.dz] [--older LIST]
+//                     [--hunspell AFF DIC]
 // The dictionary's lines read ("абажура" n (3)): a word form, a part of speech
 // and the 1-based number of its stressed vowel (0 for an unstressed clitic).
 // With --espeak, every word is also read by espeak-ng's Russian rules, and a
@@ -11,12 +12,15 @@
 // whose stressed vowel is written as a capital (прилагАтельное): its readings
 // join the table as further variants and new words. --older reads a list of
 // older and poetic stresses, one form a line with U+0301 after the vowel; it
-// may be given more than once.
+// may be given more than once. --hunspell names hunspell-ru's affixes and
+// dictionary, whose lemmas of a form give a form of two words the other's
+// reading (addLemmaHomographs).
 
 #include "scansion/stress/EspeakPhonemes.h"
 #include "scansion/stress/StressTableFormat.h"
 
 #include <espeak-ng/speak_lib.h>
+#include <hunspell.hxx>
 #include <zlib.h>
 
 #include <algorithm>
@@ -455,6 +459,103 @@ std::size_t addParadigmHomographs(std::map<Key, std::vector<std::uint8_t>> &tabl
     });
 }
 
+// A form hunspell-ru reads as a form of two words or more whose stresses
+// differ, where the table keeps one reading (сто́ишь of стоить, стои́шь of
+// стоять; узна́ю of узнать, узнаю́ of узнавать; ли́су of лис, лису́ of лиса):
+// each word's own stress gives the form a reading, the same vowel where that
+// stress falls within the letters the form shares with the word, else the
+// form's first vowel after them. Only where one of these readings is the
+// table's own are the others added, as rule variants, and not those of a
+// stress the paradigm may move off the word's last vowel: a word of one
+// syllable (луч, луча́; глушь, глуши́; пить, пила́), one whose instrumental
+// takes the stress (жени́х, женихо́м), a verb in -нуть but for its first
+// person (тяну́ть, тяну́, тя́нут), nor an adjective's comparative (до́брый,
+// добре́й). lemmasOf(form) gives the words of a form, spelt in UTF-8.
+// Returns how many were added.
+template <typename Lemmas>
+std::size_t addLemmaHomographs(std::map<Key, std::vector<std::uint8_t>> &table, Lemmas &&lemmasOf)
+{
+    const auto code = [](char32_t c) { return scansion::table::letterCode(c); };
+    const auto spelt = [&code](const char32_t *letters) {
+        Key key;
+        for (; *letters; ++letters)
+            key.push_back(code(*letters));
+        return key;
+    };
+    const auto endsWithAny = [](const Key &key, const std::vector<Key> &endings) {
+        return std::any_of(endings.begin(), endings.end(), [&key](const Key &ending) { return endsWith(key, ending); });
+    };
+    const std::vector<Key> reflexive = {spelt(U"ся")};
+    const std::vector<Key> nu = {spelt(U"нуть"), spelt(U"нуться")};
+    const std::vector<Key> instrumentals = {spelt(U"ом"), spelt(U"ем"), spelt(U"ём")};
+    const std::vector<Key> comparative = {spelt(U"ей")};
+    const std::vector<Key> adjectives = {spelt(U"ый"), spelt(U"ий"), spelt(U"ой")};
+    // Whether form keeps the stress lemma has on the letters they share.
+    const auto keepsStemStress = [&](const Key &form, const Key &lemma, int stress) {
+        const int lemmaVowels = vowelCount(lemma);
+        const int last = lemmaVowels - (endsWithAny(lemma, reflexive) ? 2 : 1);
+        if (stress != last)
+            return true;
+        if (last == 0)
+            return false; // a word of one syllable, its -ся aside
+        if (endsWithAny(lemma, nu))
+            return form.back() == code(U'у');
+        if (scansion::table::isVowelCode(lemma.back()))
+            return true;
+        Key stem = lemma;
+        if (stem.back() == code(U'ь') || stem.back() == code(U'й'))
+            stem.pop_back();
+        for (const Key &ending : instrumentals)
+            if (dictionaryStress(table, stem + ending) == vowelCount(stem))
+                return false;
+        return true;
+    };
+    const std::uint8_t yo = code(U'ё');
+    return addRuleVariants(table, [&](const Key &key, int vowels) {
+        std::vector<int> wanted;
+        if (vowels < 2 || std::find(key.begin(), key.end(), yo) != key.end())
+            return wanted;
+        std::vector<std::pair<Key, int>> lemmas; // each word with its stress
+        for (const std::string &lemma : lemmasOf(decode(key))) {
+            Key lemmaKey;
+            if (!encode(lemma, lemmaKey))
+                continue; // a name, or a letter outside the table's
+            std::vector<int> own = dictionaryStresses(table, lemmaKey,
+                                                      std::uint8_t(scansion::table::ruleFlag | scansion::table::olderFlag));
+            if (own.empty() && vowelCount(lemmaKey) == 1 && table.count(lemmaKey) == 0)
+                own.push_back(0); // the table leaves out words of one syllable
+            if (own.size() != 1)
+                continue; // a word the table reads two ways tells nothing
+            // Its spelling with е for ё is the same word.
+            std::replace(lemmaKey.begin(), lemmaKey.end(), yo, code(U'е'));
+            if (std::none_of(lemmas.begin(), lemmas.end(), [&lemmaKey](const auto &l) { return l.first == lemmaKey; }))
+                lemmas.emplace_back(lemmaKey, own.front());
+        }
+        if (lemmas.size() < 2)
+            return wanted;
+        std::vector<int> readings; // every word's reading of the form
+        std::vector<int> trusted;  // those that may be added
+        for (const auto &[lemma, stress] : lemmas) {
+            std::size_t shared = 0;
+            while (shared < key.size() && shared < lemma.size() && key[shared] == lemma[shared])
+                ++shared;
+            const int within = vowelCount(lemma.substr(0, shared));
+            const int reading = stress < within ? stress : vowelCount(key.substr(0, shared));
+            if (within == 0 || reading >= vowels)
+                return wanted; // too little shared to tell (брать, берёт)
+            if (std::find(readings.begin(), readings.end(), reading) == readings.end())
+                readings.push_back(reading);
+            if ((stress >= within || keepsStemStress(key, lemma, stress))
+                && !(endsWithAny(key, comparative) && endsWithAny(lemma, adjectives)))
+                trusted.push_back(reading);
+        }
+        if (readings.size() >= 2
+            && std::find(readings.begin(), readings.end(), dictionaryStress(table, key)) != readings.end())
+            wanted = trusted;
+        return wanted;
+    });
+}
+
 bool isName(const std::string &tag)
 {
     return tag == "name" || tag == "surname" || tag == "sname";
@@ -656,6 +757,8 @@ int main(int argc, char **argv)
     bool withEspeak = false;
     const char *muellerPath = nullptr;
     std::vector<const char *> olderPaths;
+    const char *hunspellAff = nullptr;
+    const char *hunspellDic = nullptr;
     bool usage = argc < 3;
     for (int a = 3; a < argc && !usage; ++a) {
         if (std::strcmp(argv[a], "--espeak") == 0)
@@ -664,11 +767,14 @@ int main(int argc, char **argv)
             muellerPath = argv[++a];
         else if (std::strcmp(argv[a], "--older") == 0 && a + 1 < argc)
             olderPaths.push_back(argv[++a]);
-        else
+        else if (std::strcmp(argv[a], "--hunspell") == 0 && a + 2 < argc) {
+            hunspellAff = argv[++a];
+            hunspellDic = argv[++a];
+        } else
             usage = true;
     }
     if (usage) {
-        std::cerr << "usage: make_stress_table DICTIONARY.scm OUTPUT [--espeak] [--mueller DICT.dz] [--older LIST]\n";
+        std::cerr << "usage: make_stress_table DICTIONARY.scm OUTPUT [--espeak] [--mueller DICT.dz] [--older LIST] [--hunspell AFF DIC]\n";
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -792,6 +898,18 @@ int main(int argc, char **argv)
     const std::size_t homographs = addCaseHomographs(table);
     const std::size_t verbVariants = addVerbVariants(table);
     const std::size_t paradigmVariants = addParadigmHomographs(table, participles);
+    std::size_t lemmaVariants = 0;
+    if (hunspellAff) {
+        std::ifstream aff(hunspellAff);
+        std::ifstream dic(hunspellDic);
+        if (!aff || !dic) {
+            std::cerr << "make_stress_table: cannot read " << (aff ? hunspellDic : hunspellAff)
+                      << " (is hunspell-ru installed? scripts/install-deps.sh installs it)\n";
+            return 1;
+        }
+        Hunspell hunspell(hunspellAff, hunspellDic);
+        lemmaVariants = addLemmaHomographs(table, [&hunspell](const std::string &form) { return hunspell.stem(form); });
+    }
     std::size_t olderVariants = 0;
     for (const char *olderPath : olderPaths) {
         std::vector<std::pair<Key, std::uint8_t>> forms;
@@ -840,7 +958,7 @@ int main(int argc, char **argv)
     }
     std::cout << "stress table: " << sections[0].entries << " words, " << ruleVariants
               << " rule variants, " << muellerWords << " words and " << muellerVariants
-              << " variants from mueller7accent, " << olderVariants << " older stresses, " << homographs << " case homographs, " << verbVariants << " verb variants, " << paradigmVariants << " paradigm variants, " << sections[1].entries << " endings, " << skipped
+              << " variants from mueller7accent, " << olderVariants << " older stresses, " << homographs << " case homographs, " << verbVariants << " verb variants, " << paradigmVariants << " paradigm variants, " << lemmaVariants << " lemma homographs, " << sections[1].entries << " endings, " << skipped
               << " entries skipped, " << out.size() << " bytes\n";
     return 0;
 }
