@@ -592,11 +592,29 @@ std::optional<Metre> chooseClassical(const MetreTally &tally)
     // or few stresses break, is the stanza's before it is read free. Half the
     // lines of a short fragment are no such evidence (a couplet of dactyls
     // would be read as the iamb of one of them).
-    std::optional<size_t> keeping;
-    for (size_t m = 0; m < std::size(classicalMetres); ++m)
-        if (kept(m) && (!keeping || scores[m] < scores[*keeping]))
-            keeping = m;
-    if (keeping)
+    const auto fewest = [&](const auto &keeps) {
+        std::optional<size_t> keeping;
+        for (size_t m = 0; m < std::size(classicalMetres); ++m)
+            if (keeps(m) && (!keeping || scores[m] < scores[*keeping]))
+                keeping = m;
+        return keeping;
+    };
+    if (const std::optional<size_t> keeping = fewest(kept))
+        return classicalMetres[*keeping];
+    // Last before free verse, in three lines: at most one broken
+    // line in five stresses (a line shifted by a syllable breaks at every
+    // stress after it, and is one slip), where the metre leaves at most two
+    // strong places a line empty: three lines of iambs with a slip in one and
+    // a misread word in another are still iambs, with both lines marked,
+    // while three lines of dolnik read as a trochee leave its strong places
+    // empty (Девушка пела в церковном хоре); a couplet so broken stays free.
+    constexpr double tercetBrokenLines = 0.2;
+    constexpr int tercetPyrrhicsPerLine = 2;
+    const auto tercetKept = [&](size_t m) {
+        return tally.lines == 3 && tally.bound[m] > 0 && tally.pyrrhics[m] <= tercetPyrrhicsPerLine * tally.lines
+               && double(tally.lines - tally.fitting[m]) / tally.bound[m] <= tercetBrokenLines + 1e-9;
+    };
+    if (const std::optional<size_t> keeping = fewest(tercetKept))
         return classicalMetres[*keeping];
     return std::nullopt;
 }

@@ -469,6 +469,19 @@ void TestMetre::fragmentMetre_data()
     QTest::newRow("the lines as written: the iamb, nothing marked")
         << u"И запоздалый склад речей;\nМосковских франтов и Цирцей\nПривлечь насмешливые взгляды!.."_s << Metre::Iamb
         << std::vector<int>{};
+    // Three lines, two with a slip each (у́тром, ма́ленький): one stress in
+    // five off the beat is still the trochee, not free verse.
+    QTest::newRow("three lines of trochees with two slipped words: the trochee kept, both marked")
+        << u"Выхожу утром я на дорогу;\nСквозь туман маленький путь блестит;\nНочь тиха. Пустыня внемлет богу,"_s
+        << Metre::Trochee << std::vector<int>{0, 1};
+    // Вот shifts the rest of its line by a syllable, breaking it at every
+    // stress: one slip all the same.
+    QTest::newRow("three lines of trochees, one shifted by a monosyllable, one slipped: the trochee kept, both marked")
+        << u"Вот выхожу один я на дорогу;\nСквозь туман маленький путь блестит;\nНочь тиха. Пустыня внемлет богу,"_s
+        << Metre::Trochee << std::vector<int>{0, 1};
+    QTest::newRow("three lines of dolnik read as a trochee leave its strong places empty: dolnik, nothing marked")
+        << u"Девушка пела в церковном хоре\nО всех усталых в чужом краю,\nО всех кораблях, ушедших в море,"_s
+        << Metre::Dolnik << std::vector<int>{};
     // Names read by guess (Питер Пэна) and тетю (тётю) break the dactyl in both lines.
     QTest::newRow("a couplet of dactyls misread in both lines is no iamb")
         << u"Рыжий мальчишка играл в Питер Пэна,\nТочно попала стрела тетю Свету."_s << Metre::Dolnik
