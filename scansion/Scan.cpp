@@ -205,10 +205,13 @@ std::vector<FinalAlternative> finalAlternatives(const LineWords &words, const Li
                     alternatives.push_back({k, before.stress,
                                             rhymeKey(previous.key, before.stress, wordsAfter(words, size_t(before.word))),
                                             true, i});
-                else if (previous.syllables() == 1 && !previous.hyphenated)
-                    // An unstressed monosyllable before it takes the stress (в ва́нну со́ льдом).
+                else if (previous.syllables() == 1 && !previous.hyphenated) {
+                    // An unstressed monosyllable before it takes the stress (в ва́нну со́ льдом);
+                    // a preposition of a known phrase has that reading (на́ ночь, на́ борт).
+                    const bool phrase = isProcliticPhrase(previous.key, word.key);
                     alternatives.push_back({k, 0, rhymeKey(previous.key, 0, wordsAfter(words, size_t(before.word))),
-                                            false, i, true});
+                                            phrase, i, !phrase});
+                }
                 break;
             }
             return alternatives;
@@ -620,6 +623,44 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
     }
     if (changed)
         stanza.rhymeScheme = rhymeScheme(keys, defaultRhymeTolerance(), severalThreads);
+
+    // A line that rhymes with none, its last stress on a monosyllable that
+    // breaks the metre, has no rhyme to hold that stress: the monosyllable
+    // leans on the stressed word before it (сро́к наш, раздража́л весь), or is a
+    // known phrase's weak word after its preposition (на́ ночь, на́ борт), where
+    // that puts the line's last stress on a strong place.
+    if (isClassical(stanza.metre)) {
+        for (size_t i = 0; i < n; ++i) {
+            if (stanza.rhymeScheme[qsizetype(i)] != QLatin1Char('-') || lines[i]->outsideMetre)
+                continue;
+            const LineReading &reading = readings[i];
+            if (std::find(reading.off.begin(), reading.off.end(), reading.lastStress) == reading.off.end())
+                continue;
+            for (const FinalAlternative &mine : alternatives[i]) {
+                if (mine.leaning == SIZE_MAX || mine.exact)
+                    continue;
+                const Word &word = lines[i]->words.words[size_t(reading.words[mine.word].word)];
+                const int syllable = word.firstSyllable + mine.vowel;
+                if (!isStrong(stanza.metre, syllable)
+                    || std::find(reading.off.begin(), reading.off.end(), syllable) != reading.off.end())
+                    continue;
+                // A word that rhymes without the monosyllable after it (не мо́г
+                // друг beside занемо́г) lost its rhyme to a word added: a line too long.
+                const RhymeKey bare = rhymeKey(word.key, mine.vowel, QString());
+                const size_t from = i >= size_t(rhymeReach) ? i - size_t(rhymeReach) : 0;
+                const size_t to = std::min(n, i + size_t(rhymeReach) + 1);
+                bool rhymes = false;
+                for (size_t j = from; j < to && !rhymes && reading.words[mine.word].stress >= 0; ++j)
+                    rhymes = j != i && rhymeDistance(bare, keys[j]) <= defaultRhymeTolerance();
+                if (rhymes)
+                    continue;
+                takeAlternative(readings[i], lines[i]->words, mine, stanza.metre);
+                keys[i] = mine.key;
+                alternatives[i].clear();
+                break;
+            }
+        }
+    }
 
     // The feet the stanza holds its lines to. A last word with two readings on
     // strong places (ку́пола / купола́, мо́лодцу / молодцу́) first takes the one

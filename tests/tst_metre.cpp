@@ -482,6 +482,16 @@ void TestMetre::fragmentMetre_data()
     QTest::newRow("three lines of dolnik read as a trochee leave its strong places empty: dolnik, nothing marked")
         << u"Девушка пела в церковном хоре\nО всех усталых в чужом краю,\nО всех кораблях, ушедших в море,"_s
         << Metre::Dolnik << std::vector<int>{};
+    // Blank verse: no rhyme holds a last monosyllable's stress on a weak
+    // place, so it leans on the stress before it (пу́ть наш) or is a known
+    // phrase's weak word (на́ ночь); where the line rhymes, the rhyme holds it.
+    QTest::newRow("blank verse: a last monosyllable leans, the iamb kept, nothing marked")
+        << u"Я вышел в сад, когда стемнело, на ночь\nОставив дом и двери не закрыв.\nЛуна плыла над спящими полями,\n"
+           u"Мы долго шли, и был окончен путь наш."_s
+        << Metre::Iamb << std::vector<int>{};
+    QTest::newRow("rhymed: the last monosyllable keeps its stress, the line marked")
+        << u"Я вышел в сад, когда стемнело, на ночь\nОставив дом, и все ушли мы прочь."_s << Metre::Iamb
+        << std::vector<int>{0};
     // Names read by guess (Питер Пэна) and тетю (тётю) break the dactyl in both lines.
     QTest::newRow("a couplet of dactyls misread in both lines is no iamb")
         << u"Рыжий мальчишка играл в Питер Пэна,\nТочно попала стрела тетю Свету."_s << Metre::Dolnik

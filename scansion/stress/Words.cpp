@@ -636,8 +636,38 @@ bool isPrepositionBefore(const std::vector<Word> &words, std::size_t i)
            && inList(words[i + 1].key, std::begin(governed), std::end(governed));
 }
 
-// A preposition or не that takes the stress from the word after it in these
-// phrases (на́ зиму, не́ было, за́ руку).
+// A stressed proclitic leaves the word after it weak: in a known phrase, or
+// where the poet marked it (за́ полдень, по́ свету).
+void placeProcliticStress(std::vector<Word> &words)
+{
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+        Word &proclitic = words[i];
+        Word &next = words[i + 1];
+        if (proclitic.syllables() != 1 || next.syllables() == 0 || next.hyphenated)
+            continue;
+        const bool marked = proclitic.functionWord && !proclitic.candidates.empty()
+                            && proclitic.candidates.front().source == StressSource::Poet;
+        // At the line's end a preposition's phrase keeps its word's stress,
+        // which the rhyme holds (а всё без то́лку); не́ takes it there too
+        // (где не́ был, чего и не́ было).
+        const bool last = std::none_of(words.begin() + std::ptrdiff_t(i) + 2, words.end(),
+                                       [](const Word &after) { return after.syllables() > 0; });
+        const bool phrase = isProcliticPhrase(proclitic.key, next.key) && (!last || proclitic.key == u"не");
+        if (!marked && !phrase)
+            continue;
+        const bool nextMarked = !next.candidates.empty() && next.candidates.front().source == StressSource::Poet;
+        if (nextMarked)
+            continue;
+        proclitic.functionWord = false;
+        next.weak = true;
+        // The poet's own mark takes the stress off the word after it, and не́
+        // off a verb of one syllable, even at the line's end (где не́ был).
+        next.functionWord = next.functionWord || marked || (next.syllables() == 1 && proclitic.key == u"не");
+    }
+}
+
+} // namespace
+
 bool isProcliticPhrase(QStringView proclitic, QStringView word)
 {
     static constexpr std::pair<std::u16string_view, std::u16string_view> phrases[] = {
@@ -670,38 +700,6 @@ bool isProcliticPhrase(QStringView proclitic, QStringView word)
             return true;
     return false;
 }
-
-// A stressed proclitic leaves the word after it weak: in a known phrase, or
-// where the poet marked it (за́ полдень, по́ свету).
-void placeProcliticStress(std::vector<Word> &words)
-{
-    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
-        Word &proclitic = words[i];
-        Word &next = words[i + 1];
-        if (proclitic.syllables() != 1 || next.syllables() == 0 || next.hyphenated)
-            continue;
-        const bool marked = proclitic.functionWord && !proclitic.candidates.empty()
-                            && proclitic.candidates.front().source == StressSource::Poet;
-        // At the line's end a preposition's phrase keeps its word's stress,
-        // which the rhyme holds (а всё без то́лку); не́ takes it there too
-        // (где не́ был, чего и не́ было).
-        const bool last = std::none_of(words.begin() + std::ptrdiff_t(i) + 2, words.end(),
-                                       [](const Word &after) { return after.syllables() > 0; });
-        const bool phrase = isProcliticPhrase(proclitic.key, next.key) && (!last || proclitic.key == u"не");
-        if (!marked && !phrase)
-            continue;
-        const bool nextMarked = !next.candidates.empty() && next.candidates.front().source == StressSource::Poet;
-        if (nextMarked)
-            continue;
-        proclitic.functionWord = false;
-        next.weak = true;
-        // The poet's own mark takes the stress off the word after it, and не́
-        // off a verb of one syllable, even at the line's end (где не́ был).
-        next.functionWord = next.functionWord || marked || (next.syllables() == 1 && proclitic.key == u"не");
-    }
-}
-
-} // namespace
 
 bool isFunctionWord(QStringView key)
 {

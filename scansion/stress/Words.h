@@ -79,6 +79,10 @@ LineWords analyseLine(QStringView line);
 // conjunction or particle, usually unstressed in verse.
 bool isFunctionWord(QStringView key);
 
+// Whether a preposition or не takes the stress from the word after it in a
+// known phrase (на́ зиму, не́ было, за́ руку).
+bool isProcliticPhrase(QStringView proclitic, QStringView word);
+
 // Why stress from the dictionary is off, for the user; empty while the
 // dictionary is in use. Loads the dictionary if it is not loaded yet.
 QString stressDictionaryError();
