@@ -3,7 +3,7 @@
 // Compiles festvox-ru's stress dictionary into the program's stress table
 // (scansion/stress/StressTableFormat.h), at build time:
 //   make_stress_table DICTIONARY.scm OUTPUT [--espeak] [--mueller DICT.dz] [--older LIST]
-//                     [--hunspell AFF DIC]
+//                     [--hunspell AFF DIC [--forms FORMS [--forms-log LOG]]]
 // The dictionary's lines read ("абажура" n (3)): a word form, a part of speech
 // and the 1-based number of its stressed vowel (0 for an unstressed clitic).
 // With --espeak, every word is also read by espeak-ng's Russian rules, and a
@@ -14,7 +14,10 @@
 // older and poetic stresses, one form a line with U+0301 after the vowel; it
 // may be given more than once. --hunspell names hunspell-ru's affixes and
 // dictionary, whose lemmas of a form give a form of two words the other's
-// reading (addLemmaHomographs).
+// reading (addLemmaHomographs); --forms names hunspell-ru's forms, a line each
+// (unmunch's output), whose forms the table lacks it reads as the nearest
+// forms of the same word (addLemmaForms), and --forms-log a file to get each
+// form so read, its reading, its guess and the form it was read from.
 
 #include "scansion/stress/EspeakPhonemes.h"
 #include "scansion/stress/StressTableFormat.h"
@@ -460,49 +463,6 @@ std::size_t addParadigmHomographs(std::map<Key, std::vector<std::uint8_t>> &tabl
     });
 }
 
-Key spelt(const char32_t *letters)
-{
-    Key key;
-    for (; *letters; ++letters)
-        key.push_back(scansion::table::letterCode(*letters));
-    return key;
-}
-
-bool endsWithAny(const Key &key, const std::vector<Key> &endings)
-{
-    return std::any_of(endings.begin(), endings.end(), [&key](const Key &ending) { return endsWith(key, ending); });
-}
-
-// Whether form keeps the stress lemma has on the letters they share: always
-// where it falls before the lemma's last vowel (its -ся aside), else not in a
-// word of one syllable (луч, луча́), a verb in -нуть but for its first person
-// (тяну́ть, тяну́, тя́нут), nor a word whose instrumental takes the stress
-// (жени́х, женихо́м).
-bool keepsStemStress(const std::map<Key, std::vector<std::uint8_t>> &table, const Key &form, const Key &lemma,
-                     int stress)
-{
-    static const std::vector<Key> reflexive = {spelt(U"ся")};
-    static const std::vector<Key> nu = {spelt(U"нуть"), spelt(U"нуться")};
-    static const std::vector<Key> instrumentals = {spelt(U"ом"), spelt(U"ем"), spelt(U"ём")};
-    const int lemmaVowels = vowelCount(lemma);
-    const int last = lemmaVowels - (endsWithAny(lemma, reflexive) ? 2 : 1);
-    if (stress != last)
-        return true;
-    if (last == 0)
-        return false; // a word of one syllable, its -ся aside
-    if (endsWithAny(lemma, nu))
-        return form.back() == scansion::table::letterCode(U'у');
-    if (scansion::table::isVowelCode(lemma.back()))
-        return true;
-    Key stem = lemma;
-    if (stem.back() == scansion::table::letterCode(U'ь') || stem.back() == scansion::table::letterCode(U'й'))
-        stem.pop_back();
-    for (const Key &ending : instrumentals)
-        if (dictionaryStress(table, stem + ending) == vowelCount(stem))
-            return false;
-    return true;
-}
-
 // A form hunspell-ru reads as a form of two words or more whose stresses
 // differ, where the table keeps one reading (сто́ишь of стоить, стои́шь of
 // стоять; узна́ю of узнать, узнаю́ of узнавать; ли́су of лис, лису́ of лиса):
@@ -520,8 +480,40 @@ template <typename Lemmas>
 std::size_t addLemmaHomographs(std::map<Key, std::vector<std::uint8_t>> &table, Lemmas &&lemmasOf)
 {
     const auto code = [](char32_t c) { return scansion::table::letterCode(c); };
+    const auto spelt = [&code](const char32_t *letters) {
+        Key key;
+        for (; *letters; ++letters)
+            key.push_back(code(*letters));
+        return key;
+    };
+    const auto endsWithAny = [](const Key &key, const std::vector<Key> &endings) {
+        return std::any_of(endings.begin(), endings.end(), [&key](const Key &ending) { return endsWith(key, ending); });
+    };
+    const std::vector<Key> reflexive = {spelt(U"ся")};
+    const std::vector<Key> nu = {spelt(U"нуть"), spelt(U"нуться")};
+    const std::vector<Key> instrumentals = {spelt(U"ом"), spelt(U"ем"), spelt(U"ём")};
     const std::vector<Key> comparative = {spelt(U"ей")};
     const std::vector<Key> adjectives = {spelt(U"ый"), spelt(U"ий"), spelt(U"ой")};
+    // Whether form keeps the stress lemma has on the letters they share.
+    const auto keepsStemStress = [&](const Key &form, const Key &lemma, int stress) {
+        const int lemmaVowels = vowelCount(lemma);
+        const int last = lemmaVowels - (endsWithAny(lemma, reflexive) ? 2 : 1);
+        if (stress != last)
+            return true;
+        if (last == 0)
+            return false; // a word of one syllable, its -ся aside
+        if (endsWithAny(lemma, nu))
+            return form.back() == code(U'у');
+        if (scansion::table::isVowelCode(lemma.back()))
+            return true;
+        Key stem = lemma;
+        if (stem.back() == code(U'ь') || stem.back() == code(U'й'))
+            stem.pop_back();
+        for (const Key &ending : instrumentals)
+            if (dictionaryStress(table, stem + ending) == vowelCount(stem))
+                return false;
+        return true;
+    };
     const std::uint8_t yo = code(U'ё');
     return addRuleVariants(table, [&](const Key &key, int vowels) {
         std::vector<int> wanted;
@@ -557,7 +549,7 @@ std::size_t addLemmaHomographs(std::map<Key, std::vector<std::uint8_t>> &table, 
                 return wanted; // too little shared to tell (брать, берёт)
             if (std::find(readings.begin(), readings.end(), reading) == readings.end())
                 readings.push_back(reading);
-            if ((stress >= within || keepsStemStress(table, key, lemma, stress))
+            if ((stress >= within || keepsStemStress(key, lemma, stress))
                 && !(endsWithAny(key, comparative) && endsWithAny(lemma, adjectives)))
                 trusted.push_back(reading);
         }
@@ -572,16 +564,15 @@ std::size_t addLemmaHomographs(std::map<Key, std::vector<std::uint8_t>> &table, 
 // without ё), read as the nearest forms of the same word read: of the forms
 // of the form's words (hunspell-ru's lemmas) that the table reads one way,
 // those that share the most letters with it from the start give it a
-// reading, a stress within the shared letters on the same vowel (безбре́жных:
-// безбре́жный), one after them on the form's first vowel after them
-// (молодо́му: молодо́го; пи́шем: пи́шет, not писа́ть). Where they all give one
-// reading, it joins the table as a rule variant, so that it stands where the
-// ending's and espeak-ng's guesses stood and the metre may still move it; a
-// form whose reading is the guess it gets anyway (guessOf(form, vowels)) is
-// left out. forms holds hunspell-ru's forms, a line each; lemmasOf(form)
-// gives the words of a form, spelt in UTF-8; log, where given, gets every
-// form read, its reading, its guess and the nearest form. Returns how many
-// were added.
+// reading, a stress within the shared letters on the same vowel (сыно́чке:
+// сыно́чка; вы́терпишь: вы́терпит), one after them on the form's first vowel
+// after them (суетне́: суетни́). Where they all give one reading, it joins
+// the table as a rule variant, so that it stands where the ending's and
+// espeak-ng's guesses stood and the metre may still move it; a form whose
+// reading is the guess it gets anyway (guessOf(form, vowels)) is left out.
+// forms holds hunspell-ru's forms, a line each; lemmasOf(form) gives the
+// words of a form, spelt in UTF-8; log, where given, gets every form read,
+// its reading, its guess and the nearest form. Returns how many were added.
 template <typename Lemmas, typename Guess>
 std::size_t addLemmaForms(std::map<Key, std::vector<std::uint8_t>> &table, std::istream &forms, Lemmas &&lemmasOf,
                           Guess &&guessOf, std::ostream *log)
