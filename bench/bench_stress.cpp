@@ -91,8 +91,9 @@ bool measureAccuracy(const QString &path)
     // Part 0 shaped the program's readings, part 1 is unseen (Bench::rifmaUnseen).
     Tally tallies[2];
     int misaligned = 0;
-    // LADOMER_STRESS_WORDS names a file to get every measured word, its marked
-    // vowel and its candidates, for looking into the misses.
+    // LADOMER_STRESS_WORDS names a file to get every measured word of the
+    // shaped part, its marked vowel and its candidates, for looking into the
+    // misses; the unseen part stays unseen.
     QFile wordsOut(qEnvironmentVariable("LADOMER_STRESS_WORDS"));
     const bool dumping = !wordsOut.fileName().isEmpty() && wordsOut.open(QIODevice::WriteOnly | QIODevice::Truncate);
     for (int index = 0; index < entries.size(); ++index) {
@@ -125,7 +126,7 @@ bool measureAccuracy(const QString &path)
                         break;
                     }
                 }
-                if (dumping) {
+                if (dumping && !Bench::rifmaUnseen(index)) {
                     QByteArray row = word.key.toUtf8() + '\t' + QByteArray::number(gold) + "\tespeak:"
                         + QByteArray::number(EspeakStress::stress(word.key, word.syllables())) + "\tending:"
                         + QByteArray::number(StressDictionary::shared().guessByEnding(word.key).vowel);

@@ -227,6 +227,9 @@ void TestStress::stress_data()
     QTest::newRow("short form read as its full form")
         << QStringLiteral("лучезарны беспечен избалован")
         << QStringLiteral("лучезарны 2d | беспечен 1d | избалован 2d 1d");
+    QTest::newRow("a form only hunspell-ru knows: its word's forms' reading before the guesses")
+        << QStringLiteral("ведомственное сыночке ампулам")
+        << QStringLiteral("ведомственное 0r 1r 2r | сыночке 1r 0r | ампулам 0r 1r");
     QTest::newRow("unknown word: the dictionary's ending before espeak-ng")
         << QStringLiteral("гусежуравлиный") << QStringLiteral("гусежуравлиный 4r 3r");
     QTest::newRow("unknown word: espeak-ng first where it reads that ending better")

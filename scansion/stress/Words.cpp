@@ -395,7 +395,10 @@ void addMobileShortForm(Word &word, const StressDictionary &dictionary, std::vec
     const QStringView stem = QStringView(word.key).chopped(1);
     const int stemVowels = word.syllables() - 1;
     for (const char16_t *ending : {u"ый", u"ий", u"ой"}) {
-        if (!dictionary.lookup(stem.toString() + QString::fromUtf16(ending), found))
+        // The full form as the dictionary has it, not a form read by rule
+        // (намой, зарой of намыть, зарыть beside нами, зари).
+        if (!dictionary.lookup(stem.toString() + QString::fromUtf16(ending), found)
+            || std::all_of(found.begin(), found.end(), [](const TableStress &stress) { return stress.rule; }))
             continue;
         if (word.syllables() == 2) {
             addCandidate(word, 0, StressSource::Dictionary);
@@ -532,7 +535,8 @@ void addSecondLocative(std::vector<Word> &words, std::size_t i, const StressDict
         instrumental = stem + QStringLiteral("ем");
     else if (last == u'и')
         instrumental = stem + QStringLiteral("ью");
-    if (!instrumental.isEmpty() && vowelsIn(stem) == 1 && dictionary.lookup(instrumental, found))
+    if (!instrumental.isEmpty() && vowelsIn(stem) == 1 && dictionary.lookup(instrumental, found)
+        && std::any_of(found.begin(), found.end(), [](const TableStress &stress) { return !stress.rule; }))
         addCandidate(word, 1, StressSource::Dictionary);
 }
 
@@ -552,7 +556,17 @@ void placeStress(Word &word, const StressDictionary &dictionary, std::vector<Tab
         for (const int vowel : older)
             addCandidate(word, vowel, StressSource::Dictionary, true);
     };
+    const std::size_t marked = word.candidates.size(); // the poet's marks and ё
     bool known = lookUp(word, word.key, dictionary, found, &older);
+    // A form the table reads by rule alone (a form of a word it has, read as
+    // the word's other forms) waits for the other spellings and the older
+    // stresses: a reading the dictionary gives one of them comes first, and
+    // the rule's reading stands before the guesses.
+    std::vector<StressCandidate> ruled;
+    if (!known) {
+        ruled.assign(word.candidates.begin() + std::ptrdiff_t(marked), word.candidates.end());
+        word.candidates.resize(marked);
+    }
     if (!known) {
         for (const auto &[old, modern] : spellings) {
             if (word.key.size() > qsizetype(old.size()) && word.key.endsWith(QStringView(old))) {
@@ -570,7 +584,12 @@ void placeStress(Word &word, const StressDictionary &dictionary, std::vector<Tab
         addOlder();
         return;
     }
+    // The other spellings' readings by rule come after the word's own.
+    ruled.insert(ruled.end(), word.candidates.begin() + std::ptrdiff_t(marked), word.candidates.end());
+    word.candidates.resize(marked);
     addOlder();
+    for (const StressCandidate &candidate : ruled)
+        addCandidate(word, candidate.vowel, candidate.source);
     // The dictionary's words of the same ending first, unless espeak-ng's
     // rules read those words better.
     const StressDictionary::EndingGuess ending = dictionary.guessByEnding(word.key);

@@ -3,7 +3,7 @@
 // Compiles festvox-ru's stress dictionary into the program's stress table
 // (scansion/stress/StressTableFormat.h), at build time:
 //   make_stress_table DICTIONARY.scm OUTPUT [--espeak] [--mueller DICT.dz] [--older LIST]
-//                     [--hunspell AFF DIC]
+//                     [--hunspell AFF DIC [--forms FORMS [--forms-log LOG]]]
 // The dictionary's lines read ("абажура" n (3)): a word form, a part of speech
 // and the 1-based number of its stressed vowel (0 for an unstressed clitic).
 // With --espeak, every word is also read by espeak-ng's Russian rules, and a
@@ -14,7 +14,10 @@
 // older and poetic stresses, one form a line with U+0301 after the vowel; it
 // may be given more than once. --hunspell names hunspell-ru's affixes and
 // dictionary, whose lemmas of a form give a form of two words the other's
-// reading (addLemmaHomographs).
+// reading (addLemmaHomographs); --forms names hunspell-ru's forms, a line each
+// (unmunch's output), whose forms the table lacks it reads as the nearest
+// forms of the same word (addLemmaForms), and --forms-log a file to get each
+// form so read, its reading, its guess and the form it was read from.
 
 #include "scansion/stress/EspeakPhonemes.h"
 #include "scansion/stress/StressTableFormat.h"
@@ -32,6 +35,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -556,6 +560,99 @@ std::size_t addLemmaHomographs(std::map<Key, std::vector<std::uint8_t>> &table, 
     });
 }
 
+// Forms hunspell-ru knows that the table lacks (of two vowels or more,
+// without ё), read as the nearest forms of the same word read: of the forms
+// of the form's words (hunspell-ru's lemmas) that the table reads one way,
+// those that share the most letters with it from the start give it a
+// reading, a stress within the shared letters on the same vowel (сыно́чке:
+// сыно́чка; вы́терпишь: вы́терпит), one after them on the form's first vowel
+// after them (суетне́: суетни́). Where they all give one reading, it joins
+// the table as a rule variant, so that it stands where the ending's and
+// espeak-ng's guesses stood and the metre may still move it; a form whose
+// reading is the guess it gets anyway (guessOf(form, vowels)) is left out.
+// forms holds hunspell-ru's forms, a line each; lemmasOf(form) gives the
+// words of a form, spelt in UTF-8; log, where given, gets every form read,
+// its reading, its guess and the nearest form. Returns how many were added.
+template <typename Lemmas, typename Guess>
+std::size_t addLemmaForms(std::map<Key, std::vector<std::uint8_t>> &table, std::istream &forms, Lemmas &&lemmasOf,
+                          Guess &&guessOf, std::ostream *log)
+{
+    const std::uint8_t yo = scansion::table::letterCode(U'ё');
+    const std::uint8_t e = scansion::table::letterCode(U'е');
+    const std::uint8_t hyphen = scansion::table::letterCode(U'-');
+    std::set<Key> unknown;
+    std::string line;
+    Key key;
+    while (std::getline(forms, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!encode(line, key) || vowelCount(key) < 2 || std::find(key.begin(), key.end(), yo) != key.end()
+            || table.count(key) != 0)
+            continue;
+        unknown.insert(key);
+    }
+    // The table's forms of each word that it reads one way, ё as е.
+    std::map<Key, std::vector<std::pair<Key, int>>> formsOf;
+    for (const auto &entry : table) {
+        const Key &known = entry.first;
+        const std::vector<int> own = dictionaryStresses(
+            table, known, std::uint8_t(scansion::table::ruleFlag | scansion::table::olderFlag));
+        if (own.size() != 1 || std::find(known.begin(), known.end(), hyphen) != known.end())
+            continue;
+        Key plain = known;
+        std::replace(plain.begin(), plain.end(), yo, e);
+        for (const std::string &lemma : lemmasOf(decode(known))) {
+            Key lemmaKey;
+            if (encode(lemma, lemmaKey))
+                formsOf[lemmaKey].emplace_back(plain, own.front());
+        }
+    }
+    std::vector<std::pair<Key, std::uint8_t>> added;
+    std::map<int, int> votes; // the nearest forms' readings -> how many give each
+    for (const Key &form : unknown) {
+        const int vowels = vowelCount(form);
+        std::size_t nearest = 0;
+        Key witness;
+        votes.clear();
+        for (const std::string &lemma : lemmasOf(decode(form))) {
+            Key lemmaKey;
+            if (!encode(lemma, lemmaKey))
+                continue;
+            const auto found = formsOf.find(lemmaKey);
+            if (found == formsOf.end())
+                continue;
+            for (const auto &[other, stress] : found->second) {
+                std::size_t shared = 0;
+                while (shared < form.size() && shared < other.size() && form[shared] == other[shared])
+                    ++shared;
+                const int within = vowelCount(other.substr(0, shared));
+                const int reading = stress < within ? stress : vowelCount(form.substr(0, shared));
+                if (within == 0 || reading >= vowels || shared < nearest)
+                    continue;
+                if (shared > nearest) {
+                    nearest = shared;
+                    votes.clear();
+                    witness = other;
+                }
+                ++votes[reading];
+            }
+        }
+        // Forms of the word that read it two ways (те́ла, тела́) leave it to the guesses.
+        if (votes.size() != 1)
+            continue;
+        const int reading = votes.begin()->first;
+        const int guess = guessOf(form, vowels);
+        if (log)
+            *log << decode(form) << '\t' << reading << '\t' << guess << '\t' << decode(witness) << '\n';
+        if (reading == guess)
+            continue;
+        added.emplace_back(form, std::uint8_t(reading) | scansion::table::ruleFlag);
+    }
+    for (const auto &[form, stress] : added)
+        table[form] = {stress};
+    return added.size();
+}
+
 bool isName(const std::string &tag)
 {
     return tag == "name" || tag == "surname" || tag == "sname";
@@ -759,6 +856,8 @@ int main(int argc, char **argv)
     std::vector<const char *> olderPaths;
     const char *hunspellAff = nullptr;
     const char *hunspellDic = nullptr;
+    const char *formsPath = nullptr;
+    const char *formsLogPath = nullptr;
     bool usage = argc < 3;
     for (int a = 3; a < argc && !usage; ++a) {
         if (std::strcmp(argv[a], "--espeak") == 0)
@@ -770,11 +869,16 @@ int main(int argc, char **argv)
         else if (std::strcmp(argv[a], "--hunspell") == 0 && a + 2 < argc) {
             hunspellAff = argv[++a];
             hunspellDic = argv[++a];
-        } else
+        } else if (std::strcmp(argv[a], "--forms") == 0 && a + 1 < argc)
+            formsPath = argv[++a];
+        else if (std::strcmp(argv[a], "--forms-log") == 0 && a + 1 < argc)
+            formsLogPath = argv[++a];
+        else
             usage = true;
     }
     if (usage) {
-        std::cerr << "usage: make_stress_table DICTIONARY.scm OUTPUT [--espeak] [--mueller DICT.dz] [--older LIST] [--hunspell AFF DIC]\n";
+        std::cerr << "usage: make_stress_table DICTIONARY.scm OUTPUT [--espeak] [--mueller DICT.dz] [--older LIST] [--hunspell AFF DIC]\n"
+                     "                         [--forms FORMS [--forms-log LOG]]\n";
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -899,6 +1003,8 @@ int main(int argc, char **argv)
     const std::size_t verbVariants = addVerbVariants(table);
     const std::size_t paradigmVariants = addParadigmHomographs(table, participles);
     std::size_t lemmaVariants = 0;
+    std::size_t lemmaForms = 0;
+    std::unique_ptr<Hunspell> hunspell;
     if (hunspellAff) {
         std::ifstream aff(hunspellAff);
         std::ifstream dic(hunspellDic);
@@ -907,8 +1013,8 @@ int main(int argc, char **argv)
                       << " (is hunspell-ru installed? scripts/install-deps.sh installs it)\n";
             return 1;
         }
-        Hunspell hunspell(hunspellAff, hunspellDic);
-        lemmaVariants = addLemmaHomographs(table, [&hunspell](const std::string &form) { return hunspell.stem(form); });
+        hunspell = std::make_unique<Hunspell>(hunspellAff, hunspellDic);
+        lemmaVariants = addLemmaHomographs(table, [&hunspell](const std::string &form) { return hunspell->stem(form); });
     }
     std::size_t olderVariants = 0;
     for (const char *olderPath : olderPaths) {
@@ -934,6 +1040,40 @@ int main(int argc, char **argv)
             ++olderVariants;
         }
     }
+    // hunspell-ru's forms the table still lacks, after every list of its own.
+    if (formsPath && hunspell) {
+        std::ifstream forms(formsPath, std::ios::binary);
+        if (!forms) {
+            std::cerr << "make_stress_table: cannot read " << formsPath << '\n';
+            return 1;
+        }
+        std::ofstream formsLog;
+        if (formsLogPath)
+            formsLog.open(formsLogPath, std::ios::binary | std::ios::trunc);
+        // The guess a word the table lacks gets first at run time
+        // (placeStress in Words.cpp): its ending's, or espeak-ng's where
+        // the ending says espeak-ng reads its words better.
+        const auto guessOf = [&](const Key &form, int vowels) {
+            int ending = -1;
+            bool ruleBetter = false;
+            const int longest = std::min(int(form.size()) - 1, scansion::table::longestEnding);
+            for (int length = longest; length >= scansion::table::shortestEnding; --length) {
+                const auto found = endingTable.find(Key(form.rbegin(), form.rbegin() + length));
+                if (found == endingTable.end())
+                    continue;
+                const int fromEnd = found->second.front() & scansion::table::stressMask;
+                if (fromEnd > vowels)
+                    continue;
+                ending = vowels - fromEnd;
+                ruleBetter = (found->second.front() & scansion::table::ruleFlag) != 0;
+                break;
+            }
+            const int rule = withEspeak && form.size() <= 40 ? espeak.stress(form) : -1;
+            return ruleBetter && rule >= 0 ? rule : ending >= 0 ? ending : rule;
+        };
+        lemmaForms = addLemmaForms(table, forms, [&hunspell](const std::string &form) { return hunspell->stem(form); },
+                                   guessOf, formsLogPath ? &formsLog : nullptr);
+    }
     const Section sections[scansion::table::sectionCount] = {writeSection(table), writeSection(endingTable)};
 
     std::string body;
@@ -958,7 +1098,7 @@ int main(int argc, char **argv)
     }
     std::cout << "stress table: " << sections[0].entries << " words, " << ruleVariants
               << " rule variants, " << muellerWords << " words and " << muellerVariants
-              << " variants from mueller7accent, " << olderVariants << " older stresses, " << homographs << " case homographs, " << verbVariants << " verb variants, " << paradigmVariants << " paradigm variants, " << lemmaVariants << " lemma homographs, " << sections[1].entries << " endings, " << skipped
+              << " variants from mueller7accent, " << olderVariants << " older stresses, " << homographs << " case homographs, " << verbVariants << " verb variants, " << paradigmVariants << " paradigm variants, " << lemmaVariants << " lemma homographs, " << lemmaForms << " forms of hunspell-ru's words, " << sections[1].entries << " endings, " << skipped
               << " entries skipped, " << out.size() << " bytes\n";
     return 0;
 }
