@@ -230,6 +230,20 @@ int dictionaryStress(const std::map<Key, std::vector<std::uint8_t>> &table, cons
     return first;
 }
 
+// The table's code of a letter, and a word spelt in those codes.
+std::uint8_t code(char32_t c)
+{
+    return scansion::table::letterCode(c);
+}
+
+Key spelt(const char32_t *letters)
+{
+    Key key;
+    for (; *letters; ++letters)
+        key.push_back(code(*letters));
+    return key;
+}
+
 // Whether a form ends with the letters of ending and has more besides.
 bool endsWith(const Key &key, const Key &ending)
 {
@@ -256,7 +270,6 @@ std::vector<int> dictionaryStresses(const std::map<Key, std::vector<std::uint8_t
 // dictionary has, and is added as a rule variant. Returns how many were added.
 std::size_t addCaseHomographs(std::map<Key, std::vector<std::uint8_t>> &table)
 {
-    const auto code = [](char32_t c) { return scansion::table::letterCode(c); };
     const auto withEnding = [](const Key &stem, std::initializer_list<std::uint8_t> ending) {
         Key form = stem;
         form.append(ending.begin(), ending.end());
@@ -351,7 +364,6 @@ std::size_t addRuleVariants(std::map<Key, std::vector<std::uint8_t>> &table, Wan
 // Added as rule variants. Returns how many were added.
 std::size_t addVerbVariants(std::map<Key, std::vector<std::uint8_t>> &table)
 {
-    const auto code = [](char32_t c) { return scansion::table::letterCode(c); };
     const auto stressesOf = [&table](const Key &key) { return dictionaryStresses(table, key, scansion::table::ruleFlag); };
     const Key plural = {code(U'т'), code(U'е')};
     const Key pluralReflexive = {code(U'т'), code(U'е'), code(U'с'), code(U'ь')};
@@ -398,13 +410,6 @@ std::size_t addVerbVariants(std::map<Key, std::vector<std::uint8_t>> &table)
 // Returns how many were added.
 std::size_t addParadigmHomographs(std::map<Key, std::vector<std::uint8_t>> &table, const std::set<Key> &participles)
 {
-    const auto code = [](char32_t c) { return scansion::table::letterCode(c); };
-    const auto spelt = [&code](const char32_t *letters) {
-        Key key;
-        for (; *letters; ++letters)
-            key.push_back(code(*letters));
-        return key;
-    };
     const auto stressesOf = [&table](const Key &key) {
         return dictionaryStresses(table, key, std::uint8_t(scansion::table::ruleFlag | scansion::table::olderFlag));
     };
@@ -479,13 +484,6 @@ std::size_t addParadigmHomographs(std::map<Key, std::vector<std::uint8_t>> &tabl
 template <typename Lemmas>
 std::size_t addLemmaHomographs(std::map<Key, std::vector<std::uint8_t>> &table, Lemmas &&lemmasOf)
 {
-    const auto code = [](char32_t c) { return scansion::table::letterCode(c); };
-    const auto spelt = [&code](const char32_t *letters) {
-        Key key;
-        for (; *letters; ++letters)
-            key.push_back(code(*letters));
-        return key;
-    };
     const auto endsWithAny = [](const Key &key, const std::vector<Key> &endings) {
         return std::any_of(endings.begin(), endings.end(), [&key](const Key &ending) { return endsWith(key, ending); });
     };
