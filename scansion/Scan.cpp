@@ -324,6 +324,13 @@ std::vector<const LineWords *> verseWords(const std::vector<const LineScan *> &l
     return words;
 }
 
+// The lines a rhyme of line i may join, of a stanza of n: [first, end).
+std::pair<size_t, size_t> rhymeNeighbours(size_t i, size_t n)
+{
+    const size_t first = i >= size_t(rhymeReach) ? i - size_t(rhymeReach) : 0;
+    return {first, std::min(n, i + size_t(rhymeReach) + 1)};
+}
+
 // The number of feet a stanza holds each line to, from the lines' own feet
 // (0 for a line without): one number most lines have, or a regular
 // alternation (4-3-4-3 by two lines, 4-4-4-3 by four); nothing for free verse.
@@ -518,8 +525,7 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
     for (size_t i = 0; i < n; ++i) {
         if (alternatives[i].empty())
             continue;
-        const size_t from = i >= size_t(rhymeReach) ? i - size_t(rhymeReach) : 0;
-        const size_t to = std::min(n, i + size_t(rhymeReach) + 1);
+        const auto [from, to] = rhymeNeighbours(i, n);
         // A last stress that breaks the metre gives way to a reading that
         // rhymes as well or better; one that keeps it, only where the line
         // rhymes with none.
@@ -587,8 +593,7 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
     for (size_t j = 0; j < n; ++j) {
         if (stanza.rhymeScheme[qsizetype(j)] != QLatin1Char('-') || !keys[j].isValid())
             continue;
-        const size_t from = j >= size_t(rhymeReach) ? j - size_t(rhymeReach) : 0;
-        const size_t to = std::min(n, j + size_t(rhymeReach) + 1);
+        const auto [from, to] = rhymeNeighbours(j, n);
         for (size_t i = from; i < to; ++i) {
             const QChar letter = stanza.rhymeScheme[qsizetype(i)].toUpper();
             if (i == j || letter == QLatin1Char('-') || alternatives[i].empty())
@@ -645,15 +650,17 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
                     || std::find(reading.off.begin(), reading.off.end(), syllable) != reading.off.end())
                     continue;
                 // A word that rhymes without the monosyllable after it (не мо́г
-                // друг beside занемо́г) lost its rhyme to a word added: a line too long.
-                const RhymeKey bare = rhymeKey(word.key, mine.vowel, QString());
-                const size_t from = i >= size_t(rhymeReach) ? i - size_t(rhymeReach) : 0;
-                const size_t to = std::min(n, i + size_t(rhymeReach) + 1);
-                bool rhymes = false;
-                for (size_t j = from; j < to && !rhymes && reading.words[mine.word].stress >= 0; ++j)
-                    rhymes = j != i && rhymeDistance(bare, keys[j]) <= defaultRhymeTolerance();
-                if (rhymes)
-                    continue;
+                // друг beside занемо́г) lost its rhyme to a word added: a line too
+                // long. (A known phrase's preposition rhymed with nothing before.)
+                if (reading.words[mine.word].stress >= 0) {
+                    const RhymeKey bare = rhymeKey(word.key, mine.vowel, QString());
+                    const auto [from, to] = rhymeNeighbours(i, n);
+                    bool rhymes = false;
+                    for (size_t j = from; j < to && !rhymes; ++j)
+                        rhymes = j != i && rhymeDistance(bare, keys[j]) <= defaultRhymeTolerance();
+                    if (rhymes)
+                        continue;
+                }
                 takeAlternative(readings[i], lines[i]->words, mine, stanza.metre);
                 keys[i] = mine.key;
                 alternatives[i].clear();
@@ -678,8 +685,7 @@ StanzaScan scanStanzaIn(const std::vector<const LineScan *> &lines, int firstLin
             if (heldFeet[i] <= 0 || ownFeet[i] <= 0 || ownFeet[i] == heldFeet[i] || !readings[i].fits())
                 continue;
             const QChar letter = stanza.rhymeScheme[qsizetype(i)];
-            const size_t from = i >= size_t(rhymeReach) ? i - size_t(rhymeReach) : 0;
-            const size_t to = std::min(n, i + size_t(rhymeReach) + 1);
+            const auto [from, to] = rhymeNeighbours(i, n);
             for (const FinalAlternative &mine : alternatives[i]) {
                 if (!mine.known || mine.exact || mine.leaning != SIZE_MAX)
                     continue;

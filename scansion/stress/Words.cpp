@@ -563,11 +563,12 @@ void placeStress(Word &word, const StressDictionary &dictionary, std::vector<Tab
     // stresses: a reading the dictionary gives one of them comes first, and
     // the rule's reading stands before the guesses.
     std::vector<StressCandidate> ruled;
-    if (!known) {
-        ruled.assign(word.candidates.begin() + std::ptrdiff_t(marked), word.candidates.end());
+    const auto setRuledAside = [&] {
+        ruled.insert(ruled.end(), word.candidates.begin() + std::ptrdiff_t(marked), word.candidates.end());
         word.candidates.resize(marked);
-    }
+    };
     if (!known) {
+        setRuledAside();
         for (const auto &[old, modern] : spellings) {
             if (word.key.size() > qsizetype(old.size()) && word.key.endsWith(QStringView(old))) {
                 const QString respelt = word.key.chopped(qsizetype(old.size())) + QString::fromUtf16(modern.data(), qsizetype(modern.size()));
@@ -585,8 +586,7 @@ void placeStress(Word &word, const StressDictionary &dictionary, std::vector<Tab
         return;
     }
     // The other spellings' readings by rule come after the word's own.
-    ruled.insert(ruled.end(), word.candidates.begin() + std::ptrdiff_t(marked), word.candidates.end());
-    word.candidates.resize(marked);
+    setRuledAside();
     addOlder();
     for (const StressCandidate &candidate : ruled)
         addCandidate(word, candidate.vowel, candidate.source);

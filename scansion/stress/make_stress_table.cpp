@@ -244,6 +244,27 @@ Key spelt(const char32_t *letters)
     return key;
 }
 
+// What a form takes from another form of its word, or the word itself,
+// stressed on stress: the letters they share from the start, the other's
+// vowels among them, and the form's reading, the same vowel where the stress
+// falls among them, else the form's first vowel after them.
+struct SharedStart
+{
+    std::size_t letters = 0;
+    int vowels = 0;
+    int reading = -1;
+};
+
+SharedStart sharedStart(const Key &form, const Key &other, int stress)
+{
+    SharedStart start;
+    while (start.letters < form.size() && start.letters < other.size() && form[start.letters] == other[start.letters])
+        ++start.letters;
+    start.vowels = vowelCount(other.substr(0, start.letters));
+    start.reading = stress < start.vowels ? stress : vowelCount(form.substr(0, start.letters));
+    return start;
+}
+
 // Whether a form ends with the letters of ending and has more besides.
 bool endsWith(const Key &key, const Key &ending)
 {
@@ -538,11 +559,9 @@ std::size_t addLemmaHomographs(std::map<Key, std::vector<std::uint8_t>> &table, 
         std::vector<int> readings; // every word's reading of the form
         std::vector<int> trusted;  // those that may be added
         for (const auto &[lemma, stress] : lemmas) {
-            std::size_t shared = 0;
-            while (shared < key.size() && shared < lemma.size() && key[shared] == lemma[shared])
-                ++shared;
-            const int within = vowelCount(lemma.substr(0, shared));
-            const int reading = stress < within ? stress : vowelCount(key.substr(0, shared));
+            const SharedStart start = sharedStart(key, lemma, stress);
+            const int within = start.vowels;
+            const int reading = start.reading;
             if (within == 0 || reading >= vowels)
                 return wanted; // too little shared to tell (брать, берёт)
             if (std::find(readings.begin(), readings.end(), reading) == readings.end())
@@ -575,9 +594,9 @@ template <typename Lemmas, typename Guess>
 std::size_t addLemmaForms(std::map<Key, std::vector<std::uint8_t>> &table, std::istream &forms, Lemmas &&lemmasOf,
                           Guess &&guessOf, std::ostream *log)
 {
-    const std::uint8_t yo = scansion::table::letterCode(U'ё');
-    const std::uint8_t e = scansion::table::letterCode(U'е');
-    const std::uint8_t hyphen = scansion::table::letterCode(U'-');
+    const std::uint8_t yo = code(U'ё');
+    const std::uint8_t e = code(U'е');
+    const std::uint8_t hyphen = code(U'-');
     std::set<Key> unknown;
     std::string line;
     Key key;
@@ -620,15 +639,12 @@ std::size_t addLemmaForms(std::map<Key, std::vector<std::uint8_t>> &table, std::
             if (found == formsOf.end())
                 continue;
             for (const auto &[other, stress] : found->second) {
-                std::size_t shared = 0;
-                while (shared < form.size() && shared < other.size() && form[shared] == other[shared])
-                    ++shared;
-                const int within = vowelCount(other.substr(0, shared));
-                const int reading = stress < within ? stress : vowelCount(form.substr(0, shared));
-                if (within == 0 || reading >= vowels || shared < nearest)
+                const SharedStart start = sharedStart(form, other, stress);
+                const int reading = start.reading;
+                if (start.vowels == 0 || reading >= vowels || start.letters < nearest)
                     continue;
-                if (shared > nearest) {
-                    nearest = shared;
+                if (start.letters > nearest) {
+                    nearest = start.letters;
                     votes.clear();
                     witness = other;
                 }
