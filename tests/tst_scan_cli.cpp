@@ -33,7 +33,20 @@ struct Run
     int exitCode = -1;
     QByteArray out;
     QList<QByteArray> errors; // lines of standard error
+    QString ended;            // how it ended where it did not exit
 };
+
+// How a run ended and what it said, for the message of a check that failed.
+QString told(const Run &run)
+{
+    QString text = run.ended.isEmpty() ? u"exit code %1"_s.arg(run.exitCode) : run.ended;
+    for (const QByteArray &line : run.errors)
+        text += u"\n  "_s + QString::fromUtf8(line);
+    return text;
+}
+
+// A run that should have gone well; where it did not, the message says how it ended.
+#define QVERIFY_SCANNED(run) QVERIFY2((run).exitCode == 0, qPrintable(told(run)))
 
 Run scan(const QStringList &arguments, const QByteArray &input = {})
 {
@@ -42,8 +55,15 @@ Run scan(const QStringList &arguments, const QByteArray &input = {})
     process.write(input);
     process.closeWriteChannel();
     Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForFinished(60000)) {
+        run.ended = u"did not end within a minute: "_s + process.errorString();
         return run;
+    }
+    if (process.exitStatus() != QProcess::NormalExit) {
+        run.ended = u"crashed: "_s + process.errorString();
+        run.errors = process.readAllStandardError().split('\n');
+        return run;
+    }
     run.exitCode = process.exitCode();
     run.out = process.readAllStandardOutput();
     run.errors = process.readAllStandardError().split('\n');
@@ -138,7 +158,7 @@ QString TestScanCli::write(const QString &name, const QByteArray &bytes)
 void TestScanCli::json()
 {
     const Run run = scan({u"--json"_s}, stanza.toUtf8());
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY_SCANNED(run);
     QVERIFY(run.errors.isEmpty());
     QCOMPARE(run.out.count('\n'), 1); // one object on one line
     const QJsonObject text = parse(run.out);
@@ -183,7 +203,7 @@ void TestScanCli::json()
 void TestScanCli::plain()
 {
     const Run run = scan({}, stanza.toUtf8());
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY_SCANNED(run);
     const QList<QByteArray> lines = run.out.split('\n');
     // "I", its summary, the blank line, fourteen lines and their summary.
     QCOMPARE(lines.size(), 1 + 1 + 1 + 14 + 1 + 1);
@@ -261,7 +281,7 @@ void TestScanCli::order()
     for (int i = 0; i < 40; ++i)
         files += write(u"order%1.txt"_s.arg(i), stanza.repeated(i % 7 == 0 ? 50 : 1).toUtf8());
     const Run run = scan(QStringList{u"--json"_s} + files);
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY_SCANNED(run);
     const QList<QByteArray> objects = run.out.split('\n');
     QCOMPARE(objects.size(), files.size() + 1);
     for (int i = 0; i < files.size(); ++i)
@@ -269,7 +289,7 @@ void TestScanCli::order()
 
     // The plain form heads each file's report with its name.
     const Run plain = scan({files.at(1), files.at(2)});
-    QCOMPARE(plain.exitCode, 0);
+    QVERIFY_SCANNED(plain);
     QVERIFY(plain.out.startsWith("== " + files.at(1).toUtf8() + '\n'));
     QVERIFY(plain.out.contains("\n== " + files.at(2).toUtf8() + '\n'));
 }
@@ -364,7 +384,7 @@ void TestScanCli::overlongLine()
     const QByteArray line = QString(u"Мой дядя самых честных правил "_s).repeated(2000).toUtf8();
     const QString path = write(u"long.txt"_s, line + "\nКогда не в шутку занемог\n");
     const Run run = scan({u"--json"_s, path});
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY_SCANNED(run);
     QCOMPARE(run.errors.size(), 1);
     QVERIFY2(run.errors.at(0).contains("line 1 is longer than 2000 characters"), run.errors.at(0));
     const QJsonArray lines = parse(run.out).value("stanzas"_L1)[0][u"lines"_s].toArray();
@@ -396,10 +416,10 @@ void TestScanCli::lineBreaks()
     QByteArray other = lf;
     other.replace('\n', breakBytes);
     const Run expected = scan({}, lf);
-    QCOMPARE(expected.exitCode, 0);
+    QVERIFY_SCANNED(expected);
     for (const QStringList &arguments : {QStringList(), QStringList{u"--json"_s}}) {
         const Run run = scan(arguments, other);
-        QCOMPARE(run.exitCode, 0);
+        QVERIFY_SCANNED(run);
         QCOMPARE(run.out, arguments.isEmpty() ? expected.out : scan(arguments, lf).out);
         QVERIFY(!run.out.contains('\r'));
     }
@@ -412,7 +432,7 @@ void TestScanCli::latinLookalikes()
     const QString mixed = u"He мысля гордый свет забавить,\nMoй дядя caмыx честных правил\nPoor Yorick!\n"_s;
     const QJsonArray expected = parse(scan({u"--json"_s}, twin.toUtf8()).out).value("stanzas"_L1)[0][u"lines"_s].toArray();
     const Run run = scan({u"--json"_s}, mixed.toUtf8());
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY_SCANNED(run);
     const QJsonArray lines = parse(run.out).value("stanzas"_L1)[0][u"lines"_s].toArray();
     QCOMPARE(lines.size(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -441,10 +461,10 @@ void TestScanCli::standardInput()
     // "-" is standard input, alone or among files, in the order given.
     const QString good = write(u"good.txt"_s, "Буря мглою небо кроет\n");
     const Run alone = scan({u"-"_s}, stanza.toUtf8());
-    QCOMPARE(alone.exitCode, 0);
+    QVERIFY_SCANNED(alone);
     QCOMPARE(alone.out, scan({}, stanza.toUtf8()).out);
     const Run among = scan({u"--json"_s, good, u"-"_s, good}, "Мороз и солнце\n");
-    QCOMPARE(among.exitCode, 0);
+    QVERIFY_SCANNED(among);
     const QList<QByteArray> objects = among.out.trimmed().split('\n');
     QCOMPARE(objects.size(), 3);
     const QJsonObject input = parse(objects.at(1));
@@ -479,11 +499,11 @@ void TestScanCli::fileNameInAnotherEncoding()
     };
     const QString named = uR"sh("$(printf '\317\360\350\342\345\362.txt')")sh"_s;
     const Run alone = run(named);
-    QCOMPARE(alone.exitCode, 0);
+    QVERIFY_SCANNED(alone);
     QVERIFY2(alone.out.startsWith("8\t/-/-/-/-\t"), alone.out);
     // Shown as well as it can be: its bytes, where they are not UTF-8.
     const Run json = run(u"--json good.txt "_s + named);
-    QCOMPARE(json.exitCode, 0);
+    QVERIFY_SCANNED(json);
     QCOMPARE(parse(json.out.split('\n').at(1)).value("file"_L1).toString(), uR"(\xcf\xf0\xe8\xe2\xe5\xf2.txt)"_s);
     const Run missing = run(uR"sh("$(printf 'x\317.txt')")sh"_s);
     QCOMPARE(missing.exitCode, 1);
@@ -496,7 +516,7 @@ void TestScanCli::jsonLines()
     const QString first = write(u"first.txt"_s, stanza.toUtf8());
     const QString second = write(u"second.txt"_s, "Буря мглою небо кроет\n");
     const Run run = scan({u"--json-lines"_s, first, second});
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY_SCANNED(run);
     const QList<QByteArray> objects = run.out.trimmed().split('\n');
     QCOMPARE(objects.size(), 2 + 1 + 1 + 1);
     const QJsonObject onegin = parse(objects.at(1));
@@ -569,7 +589,7 @@ void TestScanCli::severalLongFiles()
     const QString other = write(u"other.txt"_s, onegin.repeated(9));
     const QStringList files{longer, shorter, other, longer};
     const Run run = scan(files);
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY_SCANNED(run);
     QByteArray expected;
     for (const QString &file : files)
         expected += "== " + file.toUtf8() + '\n' + scan({file}).out;
@@ -628,7 +648,7 @@ void TestScanCli::severalThreadsGiveTheSameReport()
         QVERIFY(scansion::reportText(text, format, QString(), [&expected](const QByteArray &part) { expected += part; })
                     .error.isEmpty());
         const Run run = scan(format == scansion::ReportFormat::Json ? QStringList{u"--json"_s} : QStringList(), text);
-        QCOMPARE(run.exitCode, 0);
+        QVERIFY_SCANNED(run);
         QCOMPARE(run.out.size(), expected.size());
         QVERIFY(run.out == expected);
     }
