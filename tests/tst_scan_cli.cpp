@@ -643,11 +643,12 @@ void TestScanCli::severalThreadsGiveTheSameReport()
     QFile verse(QStringLiteral(LADOMER_TEST_DATA "/onegin.txt"));
     QVERIFY(verse.open(QIODevice::ReadOnly));
     const QByteArray text = verse.readAll().repeated(3);
+    const QString path = write(u"onegin-thrice.txt"_s, text);
     for (const auto format : {scansion::ReportFormat::Json, scansion::ReportFormat::Plain}) {
         QByteArray expected;
         QVERIFY(scansion::reportText(text, format, QString(), [&expected](const QByteArray &part) { expected += part; })
                     .error.isEmpty());
-        const Run run = scan(format == scansion::ReportFormat::Json ? QStringList{u"--json"_s} : QStringList(), text);
+        const Run run = scan(format == scansion::ReportFormat::Json ? QStringList{u"--json"_s, path} : QStringList{path});
         QVERIFY_SCANNED(run);
         QCOMPARE(run.out.size(), expected.size());
         QVERIFY(run.out == expected);
