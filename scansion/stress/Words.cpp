@@ -378,6 +378,13 @@ bool lookUpShortForm(Word &word, const StressDictionary &dictionary, std::vector
     return false;
 }
 
+// A reading the dictionary itself gives a form: neither read by rule nor an
+// older stress.
+bool isOwnReading(const TableStress &stress)
+{
+    return stress.vowel >= 0 && !stress.rule && !stress.older;
+}
+
 // A short adjective moves its stress in its paradigm (то́чны and точны́,
 // по́лны and полны́, высо́ки and высоки́, хо́лодно and холодно́), and verse
 // takes either: where the full form is in the dictionary, a form of two
@@ -406,26 +413,20 @@ void addMobileShortForm(Word &word, const StressDictionary &dictionary, std::vec
             return;
         }
         std::vector<int> stemStresses;
-        for (const TableStress &stress : found)
-            if (stress.vowel >= 0 && stress.vowel < stemVowels && !stress.rule && !stress.older)
-                stemStresses.push_back(stress.vowel);
-        const auto endStressed = [&](const QString &form) {
-            if (!dictionary.lookup(form, found))
-                return false;
-            return std::any_of(found.begin(), found.end(), [stemVowels](const TableStress &stress) {
-                return stress.vowel == stemVowels && !stress.rule && !stress.older;
-            });
+        const auto takeStemStresses = [&] {
+            for (const TableStress &stress : found)
+                if (isOwnReading(stress) && stress.vowel < stemVowels)
+                    stemStresses.push_back(stress.vowel);
         };
-        if (!endStressed(stem.toString() + u'а'))
+        takeStemStresses();
+        if (!dictionary.lookup(stem.toString() + u'а', found)
+            || std::none_of(found.begin(), found.end(),
+                            [stemVowels](const TableStress &stress) { return isOwnReading(stress) && stress.vowel == stemVowels; }))
             return;
         // The masculine, with or without the fleeting vowel (хо́лоден, высо́к).
-        for (const QString &masculine : {stem.toString(), stem.chopped(1).toString() + u'е' + stem.back()}) {
-            if (!dictionary.lookup(masculine, found))
-                continue;
-            for (const TableStress &stress : found)
-                if (stress.vowel >= 0 && stress.vowel < stemVowels && !stress.rule && !stress.older)
-                    stemStresses.push_back(stress.vowel);
-        }
+        for (const QString &masculine : {stem.toString(), stem.chopped(1).toString() + u'е' + stem.back()})
+            if (dictionary.lookup(masculine, found))
+                takeStemStresses();
         addCandidate(word, stemVowels, StressSource::Dictionary);
         for (const int vowel : stemStresses)
             addCandidate(word, vowel, StressSource::Dictionary);
@@ -485,15 +486,14 @@ void addMobileVerbPast(Word &word, const StressDictionary &dictionary, std::vect
     const int root = vowelsIn(base) - 1; // the vowel before -л
     if (root < 1)
         return;
-    const auto known = [](const TableStress &stress) { return stress.vowel >= 0 && !stress.rule && !stress.older; };
     if (!dictionary.lookup(base.toString() + u'а', found)
-        || std::none_of(found.begin(), found.end(), [&](const TableStress &s) { return known(s) && s.vowel == root + 1; }))
+        || std::none_of(found.begin(), found.end(), [root](const TableStress &s) { return isOwnReading(s) && s.vowel == root + 1; }))
         return;
     if (!dictionary.lookup(base, found))
         return;
     std::vector<int> prefix;
     for (const TableStress &stress : found)
-        if (known(stress) && stress.vowel < root)
+        if (isOwnReading(stress) && stress.vowel < root)
             prefix.push_back(stress.vowel);
     if (prefix.empty())
         return;

@@ -285,6 +285,12 @@ std::vector<int> dictionaryStresses(const std::map<Key, std::vector<std::uint8_t
     return all;
 }
 
+// The dictionary's own stresses of a form: neither a rule's nor an older one.
+std::vector<int> ownStresses(const std::map<Key, std::vector<std::uint8_t>> &table, const Key &key)
+{
+    return dictionaryStresses(table, key, std::uint8_t(scansion::table::ruleFlag | scansion::table::olderFlag));
+}
+
 // A noun form that reads two ways, as the genitive singular and as the
 // nominative plural (гла́за and глаза́, души́ and ду́ши), where the dictionary
 // keeps one: the other comes from the plural forms of the same stem that the
@@ -431,11 +437,8 @@ std::size_t addVerbVariants(std::map<Key, std::vector<std::uint8_t>> &table)
 // Returns how many were added.
 std::size_t addParadigmHomographs(std::map<Key, std::vector<std::uint8_t>> &table, const std::set<Key> &participles)
 {
-    const auto stressesOf = [&table](const Key &key) {
-        return dictionaryStresses(table, key, std::uint8_t(scansion::table::ruleFlag | scansion::table::olderFlag));
-    };
-    const auto stressedOn = [&stressesOf](const Key &key, int vowel) {
-        const std::vector<int> all = stressesOf(key);
+    const auto stressedOn = [&table](const Key &key, int vowel) {
+        const std::vector<int> all = ownStresses(table, key);
         return std::find(all.begin(), all.end(), vowel) != all.end();
     };
     const Key instrumental = spelt(U"ом");
@@ -543,8 +546,7 @@ std::size_t addLemmaHomographs(std::map<Key, std::vector<std::uint8_t>> &table, 
             Key lemmaKey;
             if (!encode(lemma, lemmaKey))
                 continue; // a name, or a letter outside the table's
-            std::vector<int> own = dictionaryStresses(table, lemmaKey,
-                                                      std::uint8_t(scansion::table::ruleFlag | scansion::table::olderFlag));
+            std::vector<int> own = ownStresses(table, lemmaKey);
             if (own.empty() && vowelCount(lemmaKey) == 1 && table.count(lemmaKey) == 0)
                 own.push_back(0); // the table leaves out words of one syllable
             if (own.size() != 1)
@@ -612,8 +614,7 @@ std::size_t addLemmaForms(std::map<Key, std::vector<std::uint8_t>> &table, std::
     std::map<Key, std::vector<std::pair<Key, int>>> formsOf;
     for (const auto &entry : table) {
         const Key &known = entry.first;
-        const std::vector<int> own = dictionaryStresses(
-            table, known, std::uint8_t(scansion::table::ruleFlag | scansion::table::olderFlag));
+        const std::vector<int> own = ownStresses(table, known);
         if (own.size() != 1 || std::find(known.begin(), known.end(), hyphen) != known.end())
             continue;
         Key plain = known;
@@ -1019,6 +1020,7 @@ int main(int argc, char **argv)
     std::size_t lemmaVariants = 0;
     std::size_t lemmaForms = 0;
     std::unique_ptr<Hunspell> hunspell;
+    const auto lemmasOf = [&hunspell](const std::string &form) { return hunspell->stem(form); };
     if (hunspellAff) {
         std::ifstream aff(hunspellAff);
         std::ifstream dic(hunspellDic);
@@ -1028,7 +1030,7 @@ int main(int argc, char **argv)
             return 1;
         }
         hunspell = std::make_unique<Hunspell>(hunspellAff, hunspellDic);
-        lemmaVariants = addLemmaHomographs(table, [&hunspell](const std::string &form) { return hunspell->stem(form); });
+        lemmaVariants = addLemmaHomographs(table, lemmasOf);
     }
     std::size_t olderVariants = 0;
     for (const char *olderPath : olderPaths) {
@@ -1085,8 +1087,7 @@ int main(int argc, char **argv)
             const int rule = withEspeak && form.size() <= 40 ? espeak.stress(form) : -1;
             return ruleBetter && rule >= 0 ? rule : ending >= 0 ? ending : rule;
         };
-        lemmaForms = addLemmaForms(table, forms, [&hunspell](const std::string &form) { return hunspell->stem(form); },
-                                   guessOf, formsLogPath ? &formsLog : nullptr);
+        lemmaForms = addLemmaForms(table, forms, lemmasOf, guessOf, formsLogPath ? &formsLog : nullptr);
     }
     const Section sections[scansion::table::sectionCount] = {writeSection(table), writeSection(endingTable)};
 
